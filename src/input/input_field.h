@@ -1,0 +1,9 @@
+#pragma once
+#include "text/text.h"
+
+namespace qv {
+
+// The first comma-separated or double-quoted field of a typed line.
+Text first_input_field(const Text& line);
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+// The process's one random generator and the clock that seeds it.
+#include <cstdint>
+
+#include "text/extended.h"
+
+namespace qv {
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
+// The local time of day; the system clock in the program, a set time in tests.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual TimeOfDay time_of_day() const = 0;
+};
+
+// Seconds since midnight with milliseconds as the fraction.
+extended clock_seconds(const Clock& clock);
+
+// The generator state goes to all ones, as at start-up.
+void reset_random_state();
+std::uint32_t random_state();
+void seed_random(extended value);
+// One generator step; the result lies in low..high (either order), both ends included.
+std::int32_t random_between(std::int32_t low, std::int32_t high);
+
+}  // namespace qv

@@ -1,0 +1,10 @@
+#pragma once
+// Text to number: a leading decimal number or "&" radix literal; anything else gives 0.
+#include "text/extended.h"
+#include "text/text.h"
+
+namespace qv {
+
+extended text_to_number(const Text& text);
+
+}  // namespace qv
