@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "console/console.h"
+#include "text/extended.h"
+#include "text/random.h"
+
+namespace qv {
+
+// A typed number as a coefficient: rounded ties-to-even, then its low 32 bits (a and b) ...
+std::int32_t coefficient_from_64_bits(extended typed);
+// ... or itself when it fits in 32 bits, else -2147483648 (c).
+std::int32_t coefficient_from_32_bits(extended typed);
+
+// Prints the rule line, the result lines (header in 15, factors in 11) or "Non trovo la
+// soluzione" in 14, and leaves colour 15 in force. Returns the number of result lines.
+int report_factorisations(Console& console, std::int32_t a, std::int32_t b, std::int32_t c);
+
+// Passes until Esc at the end of a pass; returns 0.
+std::int32_t main_loop(Console& console, const Clock& clock);
+
+}  // namespace qv

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/console_device.h"
+#include "text/random.h"
+
+namespace qv {
+
+// Exit code when the program ends without Esc because the keyboard is gone.
+constexpr int exit_code_keyboard_gone = 255;
+
+// Loads the floating-point control word: every exception masked, 64-bit significand, rounding
+// to nearest with ties to even.
+void load_floating_point_mode();
+
+// Everything between the entry point and the exit: resets the run-time state, reads the cursor
+// shape, loads the floating-point mode and runs the main loop. Returns the exit code.
+int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock);
+
+}  // namespace qv
