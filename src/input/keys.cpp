@@ -1,0 +1,120 @@
+#include "input/keys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint8_t scan_escape = 1;
+constexpr std::uint8_t character_escape = 27;
+
+// Keys that only change what other keys mean; pressed alone they are no key.
+constexpr std::array<std::uint8_t, 7> modifier_scan_codes = {29, 42, 54, 56, 58, 69, 70};
+
+bool is_letter_scan_code(std::uint8_t scan) {
+  return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
+}
+
+bool is_modifier_scan_code(std::uint8_t scan) {
+  return std::find(modifier_scan_codes.begin(), modifier_scan_codes.end(), scan) != modifier_scan_codes.end();
+}
+
+struct ShiftPair {
+  std::uint8_t scan_code;
+  char unshifted;
+  char shifted;
+};
+
+// The digit row and punctuation keys, whose character Caps Lock must not turn to the other one.
+constexpr ShiftPair shift_pairs[] = {
+    {2, '1', '!'},   {3, '2', '@'},   {4, '3', '#'},  {5, '4', '$'},  {6, '5', '%'},   {7, '6', '^'},
+    {8, '7', '&'},   {9, '8', '*'},   {10, '9', '('}, {11, '0', ')'}, {12, '-', '_'},  {13, '=', '+'},
+    {26, '[', '{'},  {27, ']', '}'},  {39, ';', ':'}, {40, '\'', '"'}, {41, '`', '~'}, {43, '\\', '|'},
+    {51, ',', '<'},  {52, '.', '>'},  {53, '/', '?'},
+};
+
+// While Caps Lock is on, a key of the table gives the character that matches the Shift key.
+std::uint8_t caps_lock_corrected(std::uint8_t character, const KeyEventRecord& event, std::uint8_t scan) {
+  if ((event.modifiers & modifier_caps_lock) == 0) return character;
+  const bool shift = (event.modifiers & modifier_shift) != 0;
+  for (const ShiftPair& pair : shift_pairs) {
+    if (pair.scan_code != scan) continue;
+    const auto unshifted = static_cast<std::uint8_t>(pair.unshifted);
+    const auto shifted = static_cast<std::uint8_t>(pair.shifted);
+    if (shift && character == unshifted) return shifted;
+    if (!shift && character == shifted) return unshifted;
+    return character;
+  }
+  return scan == scan_escape ? character_escape : character;
+}
+
+Key character_key(std::uint8_t character, const KeyEventRecord& event, std::uint8_t scan) {
+  return Key{KeyKind::character, caps_lock_corrected(character, event, scan), scan, event.modifiers};
+}
+
+Key extended_key(const KeyEventRecord& event, std::uint8_t scan) {
+  return Key{KeyKind::extended, 0, scan, event.modifiers};
+}
+
+// The key a press stands for; none for a press that is no key (a modifier alone).
+Key key_of_press(const KeyEventRecord& event) {
+  const auto scan = static_cast<std::uint8_t>(event.scan_code & 0xFF);
+  const bool alt = (event.modifiers & (modifier_left_alt | modifier_right_alt)) != 0;
+  if (event.character != 0) {
+    if (alt && is_letter_scan_code(scan)) return extended_key(event, scan);
+    return character_key(event.character, event, scan);
+  }
+  // Some key sources report Esc without its character; the program is left by that character.
+  if (scan == scan_escape) return Key{KeyKind::character, character_escape, scan, event.modifiers};
+  if (is_modifier_scan_code(scan)) return Key{};
+  return extended_key(event, scan);
+}
+
+void wait_for_more_input(ConsoleDevice& device) {
+  if (!device.wait_for_input()) throw KeyboardClosed{};
+}
+
+}  // namespace
+
+Key peek_key(ConsoleDevice& device) {
+  InputRecord record;
+  while (device.peek_input(record)) {
+    if (record.kind == input_event_key && record.key.key_down) {
+      const Key key = key_of_press(record.key);
+      if (key.kind != KeyKind::none) return key;
+    }
+    if (!device.remove_input()) break;  // an event that will not go away must not hang the look
+  }
+  return Key{};
+}
+
+Key poll_key(ConsoleDevice& device) {
+  const Key key = peek_key(device);
+  if (key.kind != KeyKind::none) device.remove_input();
+  return key;
+}
+
+std::uint8_t wait_typed_char(ConsoleDevice& device) {
+  for (;;) {
+    const Key key = peek_key(device);
+    if (key.kind == KeyKind::none) {
+      wait_for_more_input(device);
+      continue;
+    }
+    device.remove_input();
+    if (key.kind == KeyKind::character && key.character != 0) return key.character;
+  }
+}
+
+Text wait_key(ConsoleDevice& device) {
+  for (;;) {
+    const Key key = poll_key(device);
+    if (key.kind == KeyKind::character) return Text(1, static_cast<char>(key.character));
+    if (key.kind == KeyKind::extended) return Text{'\0', static_cast<char>(key.scan_code)};
+    wait_for_more_input(device);
+  }
+}
+
+}  // namespace qv
