@@ -1,0 +1,12 @@
+#pragma once
+// The machine's local time of day, the clock that seeds the example generator.
+#include "text/random.h"
+
+namespace qv {
+
+class SystemClock : public Clock {
+ public:
+  TimeOfDay time_of_day() const override;
+};
+
+}  // namespace qv
