@@ -1,0 +1,87 @@
+#include "app/main_loop.h"
+
+#include <cmath>
+
+#include "app/example_generator.h"
+#include "input/input_field.h"
+#include "input/keys.h"
+#include "input/line_editor.h"
+#include "text/text_to_number.h"
+
+namespace qv {
+
+namespace {
+
+const Text rule_line = "-----------------------------------------";
+constexpr std::int32_t square = 253;  // the superscript two of the console's code page
+constexpr std::int32_t escape = 27;
+
+constexpr extended two_to_63 = 9223372036854775808.0L;
+constexpr extended int32_lowest = -2147483648.0L;
+constexpr extended int32_highest = 2147483647.0L;
+
+void print_title(Console& console) {
+  print_text(console, concat(concat("Scomposizione del trinomio ax", char_text(square)), "+bx+c"));
+  print_line_end(console);
+  print_text(console, "Solo enter crea esempio.");
+  print_line_end(console);
+  print_line_end(console);
+}
+
+// The typed line after a prompt, as a number: its first field, 0 when that holds none.
+extended read_number(Console& console, const Text& prompt) {
+  print_text(console, prompt);
+  return text_to_number(first_input_field(read_input_line(console)));
+}
+
+void read_coefficients(Console& console, const Clock& clock, std::int32_t& a, std::int32_t& b, std::int32_t& c) {
+  a = coefficient_from_64_bits(read_number(console, "parametro a: "));
+  if (a == 0) {
+    generate_example(a, b, c, clock);
+    return;
+  }
+  b = coefficient_from_64_bits(read_number(console, "parametro b: "));
+  c = coefficient_from_32_bits(read_number(console, "parametro c: "));
+}
+
+// One pass; true when it ended with Esc.
+bool run_pass(Console& console, const Clock& clock) {
+  clear_screen(console);
+  print_title(console);
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  std::int32_t c = 0;
+  read_coefficients(console, clock, a, b, c);
+  report_factorisations(console, a, b, c);
+  print_text(console, rule_line);
+  print_line_end(console);
+  print_text(console, "Esc per finire.");
+  print_line_end(console);
+  return texts_equal(wait_key(console.device), char_text(escape));
+}
+
+}  // namespace
+
+std::int32_t coefficient_from_64_bits(extended typed) {
+  const extended n = std::nearbyint(typed);
+  // Outside the 64-bit range (NaN included) the conversion yields the integer indefinite, whose low half is 0.
+  if (!(std::fabs(n) < two_to_63)) return 0;
+  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(n));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+}
+
+std::int32_t coefficient_from_32_bits(extended typed) {
+  const extended n = std::nearbyint(typed);
+  if (!(n >= int32_lowest && n <= int32_highest)) return INT32_MIN;
+  return static_cast<std::int32_t>(n);
+}
+
+std::int32_t main_loop(Console& console, const Clock& clock) {
+  set_console_title(console, "Quintoravela");
+  set_screen_size(console, 80, 25);
+  while (!run_pass(console, clock)) {
+  }
+  return 0;
+}
+
+}  // namespace qv
