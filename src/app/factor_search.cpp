@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/tidy_expression.h"
 #include "text/number_text.h"
@@ -19,6 +20,12 @@ std::uint64_t magnitude(std::int64_t x) {
 
 // Every value here is a 32-bit coefficient or a quotient of one, so the extended real is exact.
 Text number(std::int64_t value) { return integer_text(static_cast<extended>(value)); }
+
+Text join(std::initializer_list<Text> pieces) {
+  Text joined;
+  for (const Text& piece : pieces) joined.append(piece);
+  return joined;
+}
 
 // The largest k with k² ≤ d (d ≥ 0): the extended root is within a few units, the loops make it exact.
 wide integer_square_root(wide d) {
@@ -55,14 +62,14 @@ bool scan_order(const DivisorPair& left, const DivisorPair& right) {
 }
 
 Text header_text(std::int32_t a, std::int32_t b, std::int32_t c) {
-  Text header = "(" + number(a) + "x" + char_text(253) + "+" + number(b) + "x+" + number(c);
+  Text header = join({"(", number(a), "x", char_text(253), "+", number(b), "x+", number(c)});
   return concat(tidy_expression(header), ") = ");
 }
 
 ResultLine result_line(const NormalisedTrinomial& p, const DivisorPair& pair) {
   const Text sign = pair.form == FactorForm::plus ? "x+" : "x-";
-  Text first = number(p.common_divisor) + "(" + number(p.a / pair.t) + sign + number(p.c / pair.m) + ")";
-  Text second = "(" + number(pair.t) + sign + number(pair.m) + ")";
+  Text first = join({number(p.common_divisor), "(", number(p.a / pair.t), sign, number(p.c / pair.m), ")"});
+  Text second = join({"(", number(pair.t), sign, number(pair.m), ")"});
   return {tidy_expression(first), tidy_expression(second)};
 }
 
@@ -70,13 +77,13 @@ ResultLine result_line(const NormalisedTrinomial& p, const DivisorPair& pair) {
 std::vector<ResultLine> lines_without_constant(const NormalisedTrinomial& p) {
   const Text g = number(p.common_divisor);
   if (p.b == 0) {
-    Text first = g + "(" + number(p.a) + "x)";
+    Text first = join({g, "(", number(p.a), "x)"});
     return {{tidy_expression(first), "(x)"}};
   }
   const std::int64_t s = p.a > 0 ? 1 : -1;
-  Text linear_first = g + "(" + number(p.a) + "x+" + number(p.b) + ")";
-  Text x_first = g + "(" + number(s) + "x)";
-  Text linear_second = "(" + number(s * p.a) + "x+" + number(s * p.b) + ")";
+  Text linear_first = join({g, "(", number(p.a), "x+", number(p.b), ")"});
+  Text x_first = join({g, "(", number(s), "x)"});
+  Text linear_second = join({"(", number(s * p.a), "x+", number(s * p.b), ")"});
   return {{tidy_expression(linear_first), "(x)"}, {tidy_expression(x_first), tidy_expression(linear_second)}};
 }
 
