@@ -1,0 +1,284 @@
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iomanip>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "input/keys.h"
+#include "platform/memory_console.h"
+#include "support/screen.h"
+
+namespace qv {
+namespace {
+
+using test::expected_screen;
+using test::press_enter;
+using test::press_escape;
+using test::press_extended;
+using test::screen_dump;
+using test::type_line;
+
+const std::string rule = "-----------------------------------------";
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(TimeOfDay time) : time_(time) {}
+  TimeOfDay time_of_day() const override { return time_; }
+
+ private:
+  TimeOfDay time_;
+};
+
+// What a pass leaves on screen. `colour` is the colour in force when the pass began (7 in the
+// first pass, 15 later): it fills the cleared screen and shows the titles, prompts and answers.
+// `answers` are the lines typed at the prompts (one answer: the example path); `results` the
+// result lines as «header = factors», none for "Non trovo la soluzione".
+std::string pass_screen(int colour, const std::vector<std::string>& answers, const std::vector<std::string>& results) {
+  const std::string in_force = "[" + std::to_string(colour) + "]";
+  const char* prompts[] = {"parametro a: ", "parametro b: ", "parametro c: "};
+  std::vector<std::string> rows{in_force + "Scomposizione del trinomio ax²+bx+c", in_force + "Solo enter crea esempio.",
+                                in_force};
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    std::string row = prompts[i] + answers[i];
+    while (row.back() == ' ') row.pop_back();
+    rows.push_back(in_force + row);
+  }
+  rows.push_back(in_force + rule);
+  for (const std::string& line : results) {
+    const std::size_t factors = line.find(" = ") + 3;
+    rows.push_back("[15]" + line.substr(0, factors) + "[11]" + line.substr(factors) + in_force);
+  }
+  if (results.empty()) rows.push_back("[14]Non trovo la soluzione" + in_force);
+  const std::string after_white = colour == 15 ? "" : in_force;
+  rows.push_back("[15]" + rule + after_white);
+  rows.push_back("[15]Esc per finire." + after_white);
+  return expected_screen(rows, 25, in_force);
+}
+
+class MainLoop : public ::testing::Test {
+ protected:
+  void type_pass(const std::vector<std::string>& answers) {
+    for (const std::string& answer : answers) type_line(device, answer);
+  }
+  std::int32_t run() { return main_loop(console, clock); }
+
+  MemoryConsole device;
+  NoConsoleWindow frame;
+  Console console{device, frame};
+  FixedClock clock{TimeOfDay{12, 0, 0, 500}};
+};
+
+struct TypedPass {
+  std::vector<std::string> answers;
+  std::vector<std::string> results;
+};
+
+std::string answers_of(const TypedPass& pass) {
+  std::string joined;
+  for (const std::string& answer : pass.answers) joined += "\"" + answer + "\" ";
+  return joined;
+}
+
+TEST_F(MainLoop, WorkedExamplesTypedKeyByKey) {
+  const TypedPass passes[] = {
+      {{"1", "-5", "6"}, {"(x²-5x+6) = (x-3)(x-2)", "(x²-5x+6) = (x-2)(x-3)"}},
+      {{"2", "4", "2"}, {"(2x²+4x+2) = 2(x+1)(x+1)"}},
+      {{"-2", "10", "-12"}, {"(-2x²+10x-12) = -2(x-3)(x-2)", "(-2x²+10x-12) = -2(x-2)(x-3)"}},
+      {{"-1", "1", "2"}, {"(-x²+1x+2) = (-x+2)(x+1)", "(-x²+1x+2) = (-x-1)(x-2)"}},
+      {{"-6", "-5", "-1"}, {"(-6x²-5x-1) = (-3x-1)(2x+1)", "(-6x²-5x-1) = (-2x-1)(3x+1)"}},
+      {{"10", "-1", "-2"}, {"(10x²-1x-2) = (5x+2)(2x-1)", "(10x²-1x-2) = (2x-1)(5x+2)"}},
+      {{"1", "1", "1"}, {}},
+  };
+  for (const TypedPass& pass : passes) {
+    SCOPED_TRACE(answers_of(pass));
+    MemoryConsole fresh;
+    Console session{fresh, frame};
+    for (const std::string& answer : pass.answers) type_line(fresh, answer);
+    press_escape(fresh);
+    EXPECT_EQ(main_loop(session, clock), 0);
+    EXPECT_EQ(screen_dump(fresh), pass_screen(7, pass.answers, pass.results));
+    EXPECT_EQ(fresh.cursor(), (Coord{0, 9 + static_cast<int>(std::max<std::size_t>(pass.results.size(), 1))}));
+    EXPECT_EQ(fresh.text_attribute(), 15);
+  }
+}
+
+TEST_F(MainLoop, TitlesTheConsoleAndSizesItTo80By25) {
+  MemoryConsole large(120, 50);
+  Console session{large, frame};
+  large.set_title("before");
+  type_line(large, "1");
+  type_line(large, "1");
+  type_line(large, "1");
+  press_escape(large);
+  EXPECT_EQ(main_loop(session, clock), 0);
+  EXPECT_EQ(large.title(), "Quintoravela");
+  EXPECT_EQ(large.columns(), 80);
+  EXPECT_EQ(large.rows(), 25);
+  EXPECT_EQ(large.window(), (Rect{0, 0, 79, 24}));
+  EXPECT_EQ(screen_dump(large), pass_screen(7, {"1", "1", "1"}, {}));
+}
+
+TEST_F(MainLoop, ScreenWaitsForTheKeyAndEscKeepsIt) {
+  type_pass({"1", "-5", "6"});
+  std::string at_the_wait;
+  device.on_wait([&](MemoryConsole& console_device) {
+    at_the_wait = screen_dump(console_device);
+    press_escape(console_device);
+  });
+  EXPECT_EQ(run(), 0);
+  const std::string expected = pass_screen(7, {"1", "-5", "6"}, {"(x²-5x+6) = (x-3)(x-2)", "(x²-5x+6) = (x-2)(x-3)"});
+  EXPECT_EQ(at_the_wait, expected);
+  EXPECT_EQ(screen_dump(device), expected);
+}
+
+TEST_F(MainLoop, SecondPassShowsItsTextsInColour15) {
+  type_pass({"1", "-5", "6"});
+  test::type_char(device, 'n');
+  type_pass({"2", "4", "2"});
+  press_escape(device);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screen_dump(device), pass_screen(15, {"2", "4", "2"}, {"(2x²+4x+2) = 2(x+1)(x+1)"}));
+}
+
+TEST_F(MainLoop, EveryKeyButEscStartsANewPass) {
+  struct Case {
+    const char* name;
+    std::uint8_t character;
+    std::uint16_t scan_code;
+    std::uint32_t modifiers;
+  };
+  const Case cases[] = {
+      {"F1", 0, test::scan_f1, 0},
+      {"arrow down", 0, test::scan_down, modifier_enhanced_key},
+      {"Enter", 13, test::scan_enter, 0},
+      {"Ctrl+C", 3, 46, modifier_left_ctrl},
+      {"Alt+X", 'x', 45, modifier_left_alt},
+      {"space", ' ', 57, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole fresh;
+    Console session{fresh, frame};
+    for (const char* answer : {"1", "1", "1"}) type_line(fresh, answer);
+    fresh.push_key(c.character, c.scan_code, c.modifiers);
+    for (const char* answer : {"1", "2", "1"}) type_line(fresh, answer);
+    press_escape(fresh);
+    EXPECT_EQ(main_loop(session, clock), 0);
+    EXPECT_EQ(screen_dump(fresh), pass_screen(15, {"1", "2", "1"}, {"(x²+2x+1) = (x+1)(x+1)"}));
+  }
+}
+
+// At 12:00:00.500 the generator is seeded with 43200.5 and draws p = -2, q = -4, r = -6, s = 6:
+// a = r·p = 12, b = r·q + s·p = 12, c = s·q = -24, that is 12·(x+2)·(x-1).
+const std::vector<std::string> noon_example = {"(12x²+12x-24) = 12(x+2)(x-1)", "(12x²+12x-24) = 12(x-1)(x+2)"};
+
+TEST_F(MainLoop, EnterAloneDrawsAnExampleWithoutAskingForBAndC) {
+  press_enter(device);
+  press_escape(device);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screen_dump(device), pass_screen(7, {""}, noon_example));
+}
+
+TEST_F(MainLoop, AnythingThatRoundsToZeroAtTheFirstPromptDrawsAnExample) {
+  for (const char* typed : {"0", "0.4", "-0.5", "abc", "0,7", "4294967296", "   ", ",5"}) {
+    SCOPED_TRACE(std::string("a typed as \"") + typed + "\"");
+    MemoryConsole fresh;
+    Console session{fresh, frame};
+    type_line(fresh, typed);
+    press_escape(fresh);
+    EXPECT_EQ(main_loop(session, clock), 0);
+    EXPECT_EQ(screen_dump(fresh), pass_screen(7, {typed}, noon_example));
+  }
+}
+
+TEST_F(MainLoop, TypedCoefficientsAreRoundedAndReduced) {
+  const TypedPass passes[] = {
+      {{"0.6", "-5", "6"}, {"(x²-5x+6) = (x-3)(x-2)", "(x²-5x+6) = (x-2)(x-3)"}},
+      {{"1,5", "-5", "6"}, {"(x²-5x+6) = (x-3)(x-2)", "(x²-5x+6) = (x-2)(x-3)"}},
+      {{"4294967297", "-5", "6"}, {"(x²-5x+6) = (x-3)(x-2)", "(x²-5x+6) = (x-2)(x-3)"}},
+      {{"2.5", "4", "2"}, {"(2x²+4x+2) = 2(x+1)(x+1)"}},
+      {{"1", "3.5", "4"}, {"(x²+4x+4) = (x+2)(x+2)"}},
+      {{"1", "-2.5", "1"}, {"(x²-2x+1) = (x-1)(x-1)"}},
+      {{"1", "3", "2.5"}, {"(x²+3x+2) = (x+2)(x+1)", "(x²+3x+2) = (x+1)(x+2)"}},
+      {{"1", "3000000000", "1294967295"},
+       {"(x²-1294967296x+1294967295) = (x-1294967295)(x-1)", "(x²-1294967296x+1294967295) = (x-1)(x-1294967295)"}},
+      {{"1", "-3000000000", "1294967295"},
+       {"(x²+1294967296x+1294967295) = (x+1294967295)(x+1)", "(x²+1294967296x+1294967295) = (x+1)(x+1294967295)"}},
+      {{"1", "2147483647", "3000000000"},
+       {"(x²+2147483647x-2147483648) = (x+2147483648)(x-1)", "(x²+2147483647x-2147483648) = (x-1)(x+2147483648)"}},
+      {{"1", "2147483647", "-3000000000"},
+       {"(x²+2147483647x-2147483648) = (x+2147483648)(x-1)", "(x²+2147483647x-2147483648) = (x-1)(x+2147483648)"}},
+  };
+  for (const TypedPass& pass : passes) {
+    SCOPED_TRACE(answers_of(pass));
+    MemoryConsole fresh;
+    Console session{fresh, frame};
+    for (const std::string& answer : pass.answers) type_line(fresh, answer);
+    press_escape(fresh);
+    EXPECT_EQ(main_loop(session, clock), 0);
+    EXPECT_EQ(screen_dump(fresh), pass_screen(7, pass.answers, pass.results));
+  }
+}
+
+TEST_F(MainLoop, KeysTypedAheadAreTakenInOrderByTheNextReader) {
+  type_line(device, "1");
+  type_line(device, "-5");
+  test::type_text(device, "6\r\x1b");  // Enter and Esc typed before the search has run
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(device.queued_input(), 1u);  // Esc's release
+  EXPECT_EQ(screen_dump(device), pass_screen(7, {"1", "-5", "6"}, {"(x²-5x+6) = (x-3)(x-2)", "(x²-5x+6) = (x-2)(x-3)"}));
+}
+
+TEST_F(MainLoop, KeyboardGoneLeavesTheLoop) {
+  type_line(device, "1");
+  EXPECT_THROW(run(), KeyboardClosed);
+}
+
+TEST(CoefficientConversion, RoundsTiesToEvenThenReducesToThirtyTwoBits) {
+  struct Case {
+    extended typed;
+    std::int32_t from_64_bits, from_32_bits;
+  };
+  const Case cases[] = {
+      {0.4L, 0, 0},
+      {-0.5L, 0, 0},
+      {0.5L, 0, 0},
+      {0.6L, 1, 1},
+      {1.5L, 2, 2},
+      {2.5L, 2, 2},
+      {3.5L, 4, 4},
+      {-2.5L, -2, -2},
+      {-3.5L, -4, -4},
+      {2147483647.0L, 2147483647, 2147483647},
+      {2147483647.5L, -2147483648, -2147483648},
+      {-2147483648.0L, -2147483648, -2147483648},
+      {-2147483648.5L, -2147483648, -2147483648},
+      {-2147483649.0L, 2147483647, -2147483648},
+      {4294967296.0L, 0, -2147483648},
+      {4294967297.0L, 1, -2147483648},
+      {3000000000.0L, -1294967296, -2147483648},
+      {-3000000000.0L, 1294967296, -2147483648},
+      {-4294967295.0L, 1, -2147483648},
+      {9223372036854775807.0L, -1, -2147483648},
+      {9223372036854775808.0L, 0, -2147483648},
+      {-9223372036854775808.0L, 0, -2147483648},
+      {1e19L, 0, -2147483648},
+      {-1e19L, 0, -2147483648},
+      {std::numeric_limits<extended>::max(), 0, -2147483648},
+      {std::numeric_limits<extended>::infinity(), 0, -2147483648},
+      {-std::numeric_limits<extended>::infinity(), 0, -2147483648},
+      {std::numeric_limits<extended>::quiet_NaN(), 0, -2147483648},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "typed " << std::setprecision(21) << c.typed);
+    EXPECT_EQ(coefficient_from_64_bits(c.typed), c.from_64_bits);
+    EXPECT_EQ(coefficient_from_32_bits(c.typed), c.from_32_bits);
+  }
+}
+
+}  // namespace
+}  // namespace qv
