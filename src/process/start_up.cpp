@@ -1,0 +1,33 @@
+#include "process/start_up.h"
+
+#include <cstdint>
+
+#include "app/main_loop.h"
+#include "console/console.h"
+#include "input/keys.h"
+#include "process/run_time_error.h"
+
+namespace qv {
+
+void load_floating_point_mode() {
+#if defined(__i386__) || defined(__x86_64__)
+  // All six exceptions masked, 64-bit significand, round to nearest with ties to even.
+  const std::uint16_t control_word = 0x133F;
+  asm volatile("fldcw %0" : : "m"(control_word));
+#endif
+}
+
+int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock) {
+  Console console{device, window_frame};
+  read_cursor_shape(console);
+  reset_random_state();
+  clear_run_time_error();
+  load_floating_point_mode();
+  try {
+    return main_loop(console, clock);
+  } catch (const KeyboardClosed&) {
+    return exit_code_keyboard_gone;
+  }
+}
+
+}  // namespace qv

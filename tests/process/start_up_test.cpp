@@ -1,0 +1,124 @@
+#include "process/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/memory_console.h"
+#include "process/run_time_error.h"
+#include "support/screen.h"
+#include "text/random.h"
+
+namespace qv {
+namespace {
+
+using test::expected_screen;
+using test::press_escape;
+using test::screen_dump;
+using test::type_line;
+
+class NoonClock : public Clock {
+ public:
+  TimeOfDay time_of_day() const override { return TimeOfDay{12, 0, 0, 500}; }
+};
+
+class RunProgram : public ::testing::Test {
+ protected:
+  int run() { return run_program(device, frame, clock); }
+
+  MemoryConsole device;
+  NoConsoleWindow frame;
+  NoonClock clock;
+};
+
+const std::string rule = "-----------------------------------------";
+
+TEST_F(RunProgram, EscAtTheFirstKeyWaitEndsWithExitCodeZeroAndKeepsTheScreen) {
+  type_line(device, "1");
+  type_line(device, "1");
+  type_line(device, "1");
+  press_escape(device);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screen_dump(device), expected_screen({
+                                     "[7]Scomposizione del trinomio ax²+bx+c",
+                                     "[7]Solo enter crea esempio.",
+                                     "[7]",
+                                     "[7]parametro a: 1",
+                                     "[7]parametro b: 1",
+                                     "[7]parametro c: 1",
+                                     "[7]" + rule,
+                                     "[14]Non trovo la soluzione[7]",
+                                     "[15]" + rule + "[7]",
+                                     "[15]Esc per finire.[7]",
+                                 }));
+  EXPECT_EQ(device.text_attribute(), 15);
+  EXPECT_EQ(device.title(), "Quintoravela");
+}
+
+TEST_F(RunProgram, KeyboardGoneEndsWithExitCode255) {
+  EXPECT_EQ(run(), exit_code_keyboard_gone);
+  EXPECT_EQ(exit_code_keyboard_gone, 255);
+  EXPECT_EQ(screen_dump(device), expected_screen({
+                                     "[7]Scomposizione del trinomio ax²+bx+c",
+                                     "[7]Solo enter crea esempio.",
+                                     "[7]",
+                                     "[7]parametro a:",
+                                 }));
+}
+
+TEST_F(RunProgram, StartsFromAFreshRunTimeState) {
+  seed_random(12345.0L);
+  record_run_time_error(run_time_error_out_of_memory);
+  std::uint32_t state_at_first_wait = 0;
+  int error_at_first_wait = -1;
+  device.on_wait([&](MemoryConsole&) {
+    state_at_first_wait = random_state();
+    error_at_first_wait = last_run_time_error();
+  });
+  EXPECT_EQ(run(), exit_code_keyboard_gone);
+  EXPECT_EQ(state_at_first_wait, 0xFFFFFFFFu);
+  EXPECT_EQ(error_at_first_wait, run_time_error_none);
+}
+
+TEST_F(RunProgram, UnreadableCursorShapeBecomesSizeTenVisible) {
+  device.set_cursor_shape(CursorShape{40, false});
+  device.set_cursor_shape_readable(false);
+  EXPECT_EQ(run(), exit_code_keyboard_gone);
+  EXPECT_EQ(device.shape(), (CursorShape{10, true}));
+}
+
+TEST_F(RunProgram, HiddenCursorShowsOnlyWhileALineIsTyped) {
+  device.set_cursor_shape(CursorShape{40, false});
+  type_line(device, "1");
+  bool visible_at_the_prompt = false;
+  device.on_wait([&](MemoryConsole& console_device) { visible_at_the_prompt = console_device.shape().visible; });
+  EXPECT_EQ(run(), exit_code_keyboard_gone);
+  EXPECT_TRUE(visible_at_the_prompt);  // waiting for b
+  EXPECT_EQ(device.shape(), (CursorShape{40, false}));
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+std::uint16_t x87_control_word() {
+  std::uint16_t word = 0;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+TEST(FloatingPointMode, MasksEveryExceptionAndRoundsToNearestInExtendedPrecision) {
+  std::fesetround(FE_UPWARD);
+  load_floating_point_mode();
+  // Bit 6 is reserved and reads back as set; the others are the masks, precision and rounding.
+  EXPECT_EQ(x87_control_word() & 0x1F3F, 0x133F);
+  volatile long double half = 2.5L;
+  EXPECT_EQ(std::nearbyint(half), 2.0L);
+  volatile long double tiny = 0x1p-63L;
+  EXPECT_NE(1.0L + tiny, 1.0L);  // a 64-bit significand keeps the last bit
+  std::fesetround(FE_TONEAREST);
+}
+#endif
+
+}  // namespace
+}  // namespace qv
