@@ -1,0 +1,295 @@
+#include "platform/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t shift = modifier_shift;
+constexpr std::uint32_t alt = modifier_left_alt;
+constexpr std::uint32_t ctrl = modifier_left_ctrl;
+constexpr std::uint32_t enhanced = modifier_enhanced_key;
+
+struct Key {
+  int character;
+  int scan_code;
+  std::uint32_t modifiers = 0;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+std::string printable(std::string_view bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x21 && code < 0x7F) {
+      out += byte;
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", code);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+std::string describe(const std::vector<Key>& keys) {
+  std::string out;
+  for (const Key& key : keys) {
+    out += "{" + std::to_string(key.character) + "," + std::to_string(key.scan_code) + "," +
+           std::to_string(key.modifiers) + "} ";
+  }
+  return out.empty() ? "(no key)" : out;
+}
+
+// The key presses among the records; every press must be followed by its own release.
+std::vector<Key> presses(const std::vector<InputRecord>& records) {
+  std::vector<Key> keys;
+  for (std::size_t i = 0; i < records.size(); i += 2) {
+    const KeyEventRecord& press = records[i].key;
+    EXPECT_EQ(records[i].kind, input_event_key);
+    EXPECT_TRUE(press.key_down);
+    if (i + 1 >= records.size()) {
+      ADD_FAILURE() << "press without release";
+      break;
+    }
+    KeyEventRecord release = press;
+    release.key_down = false;
+    EXPECT_EQ(records[i + 1].key, release) << "the release must repeat its press";
+    keys.push_back({press.character, press.scan_code, press.modifiers});
+  }
+  return keys;
+}
+
+// Feeds the bytes in pieces cut after the given lengths; then, when asked, lets the quiet time pass.
+std::vector<Key> decode(std::string_view bytes, bool then_quiet = false, std::size_t piece = 0) {
+  TerminalKeyDecoder decoder;
+  std::vector<InputRecord> records;
+  if (piece == 0) piece = bytes.size() + 1;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) decoder.feed(bytes.substr(at, piece), records);
+  if (then_quiet && decoder.quiet_time_ms() >= 0) decoder.expire(records);
+  return presses(records);
+}
+
+struct Case {
+  std::string_view bytes;
+  std::vector<Key> keys;
+};
+
+void check_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bytes " + printable(c.bytes));
+    EXPECT_EQ(describe(decode(c.bytes)), describe(c.keys));
+    // However the reads cut the bytes, the keys are the same.
+    for (std::size_t piece = 1; piece < c.bytes.size(); ++piece) {
+      EXPECT_EQ(describe(decode(c.bytes, false, piece)), describe(c.keys)) << "read " << piece << " bytes at a time";
+    }
+  }
+}
+
+TEST(TerminalKeys, PrintableAsciiTakesUsLayoutScanCodes) {
+  check_cases({
+      {"a", {{'a', 30}}},          {"A", {{'A', 30, shift}}},   {"z", {{'z', 44}}},
+      {"1", {{'1', 2}}},           {"!", {{'!', 2, shift}}},     {"0", {{'0', 11}}},
+      {")", {{')', 11, shift}}},   {" ", {{' ', 57}}},           {"-", {{'-', 12}}},
+      {"_", {{'_', 12, shift}}},   {".", {{'.', 52}}},           {",", {{',', 51}}},
+      {"\"", {{'"', 40, shift}}},  {"~", {{'~', 41, shift}}},    {"\\", {{'\\', 43}}},
+      {"|", {{'|', 43, shift}}},   {"?", {{'?', 53, shift}}},    {"@", {{'@', 3, shift}}},
+      {"12", {{'1', 2}, {'2', 3}}},
+  });
+}
+
+TEST(TerminalKeys, ControlBytes) {
+  check_cases({
+      {"\r", {{13, 28}}},              {"\n", {{13, 28}}},            {"\t", {{9, 15}}},
+      {"\x7F", {{8, 14}}},             {"\x08", {{8, 14}}},           {"\x01", {{1, 30, ctrl}}},
+      {"\x03", {{3, 46, ctrl}}},       {"\x1A", {{26, 44, ctrl}}},    {"\x1C", {{28, 43, ctrl}}},
+      {"\x1D", {{29, 27, ctrl}}},      {"\x1F", {{31, 12, ctrl}}},    {std::string_view("\0", 1), {{' ', 57, ctrl}}},
+  });
+}
+
+TEST(TerminalKeys, Utf8CharactersBecomeTheirCodePageByte) {
+  check_cases({
+      {"\xC3\xA8", {{0x8A, 0}}},                 // è
+      {"\xC3\xA0\xC3\xB9", {{0x85, 0}, {0x97, 0}}},  // à ù
+      {"\xC2\xB2", {{253, 0}}},                  // ²
+      {"\xC2\xA0", {{255, 0}}},                  // no-break space
+      {"\xE2\x82\xAC", {}},                      // € is not in the code page
+      {"\xE2\x98\xBA", {}},                      // ☺ stands for byte 1, a control: no key
+      {"\xE2\x86\x90", {}},                      // ← stands for byte 27: never an Esc
+      {"\xF0\x9F\x98\x80x", {{'x', 45}}},        // an emoji is dropped, what follows is kept
+  });
+}
+
+TEST(TerminalKeys, CursorAndFunctionKeys) {
+  check_cases({
+      {"\x1b[A", {{0, 72, enhanced}}},   {"\x1b[B", {{0, 80, enhanced}}},   {"\x1b[C", {{0, 77, enhanced}}},
+      {"\x1b[D", {{0, 75, enhanced}}},   {"\x1b[H", {{0, 71, enhanced}}},   {"\x1b[F", {{0, 79, enhanced}}},
+      {"\x1bOA", {{0, 72, enhanced}}},   {"\x1bOD", {{0, 75, enhanced}}},   {"\x1bOH", {{0, 71, enhanced}}},
+      {"\x1bOF", {{0, 79, enhanced}}},   {"\x1b[1~", {{0, 71, enhanced}}},  {"\x1b[7~", {{0, 71, enhanced}}},
+      {"\x1b[4~", {{0, 79, enhanced}}},  {"\x1b[8~", {{0, 79, enhanced}}},  {"\x1b[2~", {{0, 82, enhanced}}},
+      {"\x1b[3~", {{0, 83, enhanced}}},  {"\x1b[5~", {{0, 73, enhanced}}},  {"\x1b[6~", {{0, 81, enhanced}}},
+      {"\x1b[E", {{0, 76}}},
+      {"\x1bOP", {{0, 59}}},    {"\x1bOQ", {{0, 60}}},    {"\x1bOR", {{0, 61}}},    {"\x1bOS", {{0, 62}}},
+      {"\x1b[11~", {{0, 59}}},  {"\x1b[12~", {{0, 60}}},  {"\x1b[13~", {{0, 61}}},  {"\x1b[14~", {{0, 62}}},
+      {"\x1b[15~", {{0, 63}}},  {"\x1b[17~", {{0, 64}}},  {"\x1b[18~", {{0, 65}}},  {"\x1b[19~", {{0, 66}}},
+      {"\x1b[20~", {{0, 67}}},  {"\x1b[21~", {{0, 68}}},  {"\x1b[23~", {{0, 87}}},  {"\x1b[24~", {{0, 88}}},
+      {"\x1b[[A", {{0, 59}}},   {"\x1b[[E", {{0, 63}}},   // the Linux console's F1 and F5
+      {"\x1b[Z", {{9, 15, shift}}},
+  });
+}
+
+TEST(TerminalKeys, ModifierParameters) {
+  check_cases({
+      {"\x1b[1;2A", {{0, 72, shift | enhanced}}},
+      {"\x1b[1;3D", {{0, 75, alt | enhanced}}},
+      {"\x1b[1;5C", {{0, 77, ctrl | enhanced}}},
+      {"\x1b[1;6B", {{0, 80, ctrl | shift | enhanced}}},
+      {"\x1b[1;8H", {{0, 71, ctrl | alt | shift | enhanced}}},
+      {"\x1b[3;5~", {{0, 83, ctrl | enhanced}}},
+      {"\x1b[1;2P", {{0, 59, shift}}},
+      {"\x1b[1;5R", {{0, 61, ctrl}}},  // Ctrl+F3, not a cursor report
+      {"\x1b[15;3~", {{0, 63, alt}}},
+      {"\x1bO5P", {{0, 59, ctrl}}},
+      {"\x1b[27;5;97~", {{1, 30, ctrl}}},  // a key in the modifyOtherKeys form
+  });
+}
+
+TEST(TerminalKeys, EscPrefixMeansAlt) {
+  check_cases({
+      {"\x1bx", {{'x', 45, alt}}},
+      {"\x1bX", {{'X', 45, alt | shift}}},
+      {"\x1b" "1", {{'1', 2, alt}}},
+      {"\x1b\r", {{13, 28, alt}}},
+      {"\x1b\x7F", {{8, 14, alt}}},
+      {"\x1b\x01", {{1, 30, ctrl | alt}}},
+      {"\x1b\xC3\xA8", {{0x8A, 0, alt}}},
+      {"\x1b]", {{']', 27, alt}}},
+  });
+}
+
+TEST(TerminalKeys, LoneEscIsTheEscKeyAfterTheQuietTime) {
+  TerminalKeyDecoder decoder;
+  std::vector<InputRecord> records;
+  EXPECT_EQ(decoder.quiet_time_ms(), -1) << "an idle decoder needs no timeout";
+  decoder.feed("\x1b", records);
+  EXPECT_TRUE(records.empty()) << "Esc could still start a sequence";
+  EXPECT_GT(decoder.quiet_time_ms(), 0);
+  EXPECT_LE(decoder.quiet_time_ms(), 50);
+  decoder.expire(records);
+  EXPECT_EQ(describe(presses(records)), describe({{27, 1}}));
+  EXPECT_EQ(decoder.quiet_time_ms(), -1);
+
+  // Bytes after the quiet time are keys of their own, not a sequence.
+  records.clear();
+  decoder.feed("[A", records);
+  EXPECT_EQ(describe(presses(records)), describe({{'[', 26}, {'A', 30, shift}}));
+}
+
+TEST(TerminalKeys, CutOffSequencesAfterTheQuietTime) {
+  const Case cases[] = {
+      {"\x1b\x1b", {{27, 1}, {27, 1}}},
+      {"\x1b[", {{'[', 26, alt}}},
+      {"\x1bO", {{'O', 24, alt | shift}}},
+      {"\x1b[1;5", {}},
+      {"\x1b[200", {}},
+      {"\xE2\x82", {}},
+      {"a\x1b", {{'a', 30}, {27, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bytes " + printable(c.bytes));
+    EXPECT_EQ(describe(decode(c.bytes, true)), describe(c.keys));
+  }
+}
+
+TEST(TerminalKeys, ProgressiveKeyboardProtocolForms) {
+  check_cases({
+      {"\x1b[27u", {{27, 1}}},
+      {"\x1b[27;5u", {{27, 1, ctrl}}},
+      {"\x1b[91;5u", {{27, 1, ctrl}}},  // Ctrl+[ is Esc as well
+      {"\x1b[13u", {{13, 28}}},
+      {"\x1b[9;2u", {{9, 15, shift}}},
+      {"\x1b[127u", {{8, 14}}},
+      {"\x1b[97;5u", {{1, 30, ctrl}}},
+      {"\x1b[99;5:1u", {{3, 46, ctrl}}},  // event type after the colon
+      {"\x1b[97;3u", {{'a', 30, alt}}},
+      {"\x1b[97;4u", {{'A', 30, alt | shift}}},
+      {"\x1b[49;4u", {{'!', 2, alt | shift}}},
+      {"\x1b[97;67u", {{'a', 30, alt | modifier_caps_lock}}},
+      {"\x1b[233;3u", {{0x82, 0, alt}}},  // Alt+é
+      {"\x1b[57399u", {{'0', 82}}},       // keypad digits type digits
+      {"\x1b[57405;129u", {{'6', 77, modifier_num_lock}}},
+      {"\x1b[57409u", {{'.', 83}}},
+      {"\x1b[57412u", {{'-', 74}}},
+      {"\x1b[57414u", {{13, 28, enhanced}}},
+      {"\x1b[57417u", {{0, 75}}},
+      {"\x1b[57427u", {{0, 76}}},
+      {"\x1b[57376u", {}},  // F13
+      {"\x1b[57441;2u", {}},  // a lone Shift
+  });
+}
+
+TEST(TerminalKeys, KeyboardProtocolReplyIsNoKey) {
+  TerminalKeyDecoder decoder;
+  std::vector<InputRecord> records;
+  EXPECT_FALSE(decoder.take_keyboard_protocol_reply());
+  decoder.feed("x\x1b[?1", records);
+  decoder.feed("u", records);
+  EXPECT_EQ(describe(presses(records)), describe({{'x', 45}}));
+  EXPECT_TRUE(decoder.take_keyboard_protocol_reply());
+  EXPECT_FALSE(decoder.take_keyboard_protocol_reply()) << "the reply is taken once";
+}
+
+TEST(TerminalKeys, BracketedPasteArrivesAsTypedText) {
+  check_cases({
+      {"\x1b[200~12,5\x1b[201~", {{'1', 2}, {'2', 3}, {',', 51}, {'5', 6}}},
+      {"\x1b[200~a\r\nb\nc\rd\x1b[201~", {{'a', 30}, {13, 28}, {'b', 48}, {13, 28}, {'c', 46}, {13, 28}, {'d', 32}}},
+      {"\x1b[200~\ta\x01\x7F\x1b\x1b\x1b[A\x1bOAb\x1b[201~", {{'a', 30}, {'O', 24, shift}, {'A', 30, shift}, {'b', 48}}},
+      {"\x1b[200~\xC3\xA8\x1b[201~\x1b[A", {{0x8A, 0}, {0, 72, enhanced}}},
+      {"\x1b[200~\x1b[27u\x1b[201~\x1b[27u", {{27, 1}}},  // an Esc inside the paste is no key
+      {"\x1b[201~x", {{'x', 45}}},                       // a stray end marker is dropped
+  });
+}
+
+TEST(TerminalKeys, PasteWithoutEndMarkerEndsAfterItsQuietTime) {
+  TerminalKeyDecoder decoder;
+  std::vector<InputRecord> records;
+  decoder.feed("\x1b[200~ab", records);
+  EXPECT_TRUE(decoder.pasting());
+  EXPECT_EQ(decoder.quiet_time_ms(), paste_quiet_time_ms);
+  decoder.expire(records);
+  EXPECT_FALSE(decoder.pasting());
+  decoder.feed("\x1b", records);
+  decoder.expire(records);
+  EXPECT_EQ(describe(presses(records)), describe({{'a', 30}, {'b', 48}, {27, 1}})) << "Esc works again";
+}
+
+TEST(TerminalKeys, UnknownAndMalformedInputIsDroppedWhole) {
+  check_cases({
+      {"\x1b[1;2;3;4;5;6X", {}},
+      {"\x1b[?1049h", {}},
+      {"\x1b[?62;22c", {}},           // a device attributes reply
+      {"\x1b[12;40R", {}},            // a cursor position report
+      {"\x1b[<0;10;20M", {}},         // a mouse report
+      {"\x1b[I\x1b[O", {}},           // focus in and out
+      {"\x1b[ q", {}},                // intermediate byte
+      {"\x1b[99~", {}},
+      {"\x1b[2;5X", {}},
+      {"\x1b[1;5\rx", {{13, 28}, {'x', 45}}},  // a byte that cannot continue the sequence is read afresh
+      {"\x1b[1\x1b[B", {{0, 80, enhanced}}},
+      {"\xFF\xFEx", {{'x', 45}}},
+      {"\xC3x", {{'x', 45}}},
+      {"\xC0\xAF", {}},               // overlong
+      {"\xED\xA0\x80", {}},           // a surrogate
+      {"\xBF", {}},
+      {"\x1b[[Z", {}},
+  });
+  const std::string long_sequence = "\x1b[" + std::string(500, '1') + "Ax";
+  EXPECT_EQ(describe(decode(long_sequence)), describe({{'x', 45}}));
+}
+
+}  // namespace
+}  // namespace qv

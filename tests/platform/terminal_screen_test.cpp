@@ -1,0 +1,357 @@
+#include "platform/terminal_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/code_page_850.h"
+
+namespace qv {
+namespace {
+
+// A tiny VT-style terminal: enough of one to read the renderer's bytes back into cells. It takes
+// only what a frame may hold and counts everything else as a fault.
+class AnsiTerminal {
+ public:
+  struct Cell {
+    char32_t glyph = 'X';
+    int foreground = -1;  // console colour; -1 is the terminal's own default
+    int background = -1;
+  };
+
+  AnsiTerminal(int columns, int rows) : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+
+  void feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) i = take(bytes, i);
+  }
+
+  const Cell& cell(int x, int y) const { return cells_[static_cast<std::size_t>(y * columns_ + x)]; }
+  int cursor_x = 0;
+  int cursor_y = 0;
+  bool cursor_visible = true;
+  std::string title;
+  int faults = 0;   // control bytes, unknown sequences, writes past the screen
+  int scrolls = 0;  // a renderer must never make the terminal scroll
+  int clears = 0;
+
+  std::string row_text(int y) const {
+    std::string text;
+    for (int x = 0; x < columns_; ++x) append_utf8(text, cell(x, y).glyph);
+    return text;
+  }
+
+ private:
+  std::size_t take(std::string_view bytes, std::size_t i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') return take_csi(bytes, i + 2);
+    if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == ']') return take_osc(bytes, i + 2);
+    if (byte < 0x20 || byte == 0x7F) {
+      ++faults;
+      ADD_FAILURE() << "control byte " << int(byte) << " at " << i;
+      return i + 1;
+    }
+    std::size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    char32_t glyph = length == 1 ? byte : byte & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) glyph = (glyph << 6) | (bytes[i + k] & 0x3F);
+    put(glyph);
+    return i + length;
+  }
+
+  std::size_t take_csi(std::string_view bytes, std::size_t i) {
+    std::string parameters;
+    while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) parameters += bytes[i++];
+    if (i >= bytes.size()) {
+      ++faults;
+      return i;
+    }
+    const char final_byte = bytes[i];
+    std::vector<int> values;
+    std::size_t start = parameters[0] == '?' ? 1 : 0;
+    while (start <= parameters.size()) {
+      const std::size_t end = std::min(parameters.find(';', start), parameters.size());
+      values.push_back(end > start ? std::stoi(parameters.substr(start, end - start)) : 0);
+      start = end + 1;
+    }
+    if (parameters == "?25" && (final_byte == 'h' || final_byte == 'l')) {
+      cursor_visible = final_byte == 'h';
+    } else if (final_byte == 'H' && parameters[0] != '?') {
+      cursor_y = std::max(values[0], 1) - 1;
+      cursor_x = values.size() > 1 ? std::max(values[1], 1) - 1 : 0;
+      pending_wrap_ = false;
+      if (cursor_x >= columns_ || cursor_y >= rows_) fault("move past the screen");
+    } else if (final_byte == 'J' && parameters == "2") {
+      for (Cell& c : cells_) c = Cell{' ', -1, -1};
+      ++clears;
+    } else if (final_byte == 'm' && parameters[0] != '?') {
+      for (const int value : values) sgr(value);
+    } else {
+      fault("unknown sequence CSI " + parameters + final_byte);
+    }
+    return i + 1;
+  }
+
+  std::size_t take_osc(std::string_view bytes, std::size_t i) {
+    const std::size_t end = bytes.find('\a', i);
+    if (end == std::string_view::npos || bytes.substr(i, 2) != "2;") {
+      fault("bad OSC");
+      return bytes.size();
+    }
+    title = std::string(bytes.substr(i + 2, end - i - 2));
+    for (const char byte : title) {
+      if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) fault("control byte in the title");
+    }
+    return end + 1;
+  }
+
+  void sgr(int value) {
+    // ANSI colour numbers (red 1, green 2, blue 4) → console colours (blue 1, green 2, red 4).
+    static constexpr int console_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (value == 0) foreground_ = background_ = -1;
+    else if (value >= 30 && value <= 37) foreground_ = console_colour[value - 30];
+    else if (value >= 90 && value <= 97) foreground_ = console_colour[value - 90] + 8;
+    else if (value >= 40 && value <= 47) background_ = console_colour[value - 40];
+    else if (value >= 100 && value <= 107) background_ = console_colour[value - 100] + 8;
+    else fault("SGR " + std::to_string(value));
+  }
+
+  void put(char32_t glyph) {
+    if (pending_wrap_) {
+      pending_wrap_ = false;
+      cursor_x = 0;
+      if (++cursor_y == rows_) {
+        ++scrolls;
+        cursor_y = rows_ - 1;
+      }
+    }
+    cells_[static_cast<std::size_t>(cursor_y * columns_ + cursor_x)] = {glyph, foreground_, background_};
+    if (cursor_x == columns_ - 1) pending_wrap_ = true;
+    else ++cursor_x;
+  }
+
+  void fault(const std::string& what) {
+    ++faults;
+    ADD_FAILURE() << what;
+  }
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int foreground_ = -1;
+  int background_ = -1;
+  bool pending_wrap_ = false;
+};
+
+void write_text(MemoryConsole& model, int x, int y, std::string_view text, std::uint8_t attribute) {
+  std::vector<Cell> cells;
+  for (const char byte : text) cells.push_back({static_cast<std::uint8_t>(byte), attribute});
+  model.write_row({x, y}, cells.data(), static_cast<int>(cells.size()));
+}
+
+// Every cell of the model's window shows its glyph in its colours, the cursor stands where the
+// model's does, and the terminal never saw a fault.
+void expect_shows(const AnsiTerminal& terminal, MemoryConsole& model, Coord origin, int columns, int rows) {
+  EXPECT_EQ(terminal.faults, 0);
+  EXPECT_EQ(terminal.scrolls, 0);
+  int wrong = 0;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const Cell& want = model.cell(origin.x + x, origin.y + y);
+      const AnsiTerminal::Cell& got = terminal.cell(x, y);
+      const bool same = got.glyph == cp850_glyph(want.character) && got.foreground == (want.attribute & 15) &&
+                        got.background == (want.attribute >> 4);
+      if (!same && ++wrong <= 5) {
+        ADD_FAILURE() << "cell (" << x << "," << y << "): want byte " << int(want.character) << " attribute "
+                      << int(want.attribute) << ", got U+" << std::hex << unsigned(got.glyph) << std::dec << " colours "
+                      << got.foreground << " on " << got.background;
+      }
+    }
+  }
+  const Coord cursor = model.cursor();
+  if (model.shape().visible) {
+    EXPECT_TRUE(terminal.cursor_visible);
+    EXPECT_EQ(terminal.cursor_x, cursor.x - origin.x);
+    EXPECT_EQ(terminal.cursor_y, cursor.y - origin.y);
+  } else {
+    EXPECT_FALSE(terminal.cursor_visible);
+  }
+}
+
+TEST(TerminalScreen, FirstFrameClearsTheTerminalAndDrawsEveryCell) {
+  MemoryConsole model(80, 25);
+  write_text(model, 0, 0, "Scomposizione del trinomio ax\xFD+bx+c", 7);
+  write_text(model, 0, 9, "(x\xFD-5x+6) = ", 15);
+  write_text(model, 13, 9, "(x-3)(x-2)", 11);
+  write_text(model, 0, 10, "Non trovo la soluzione", 14);
+  model.set_cursor_position({15, 3});
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  terminal.feed(screen.frame(model));
+  EXPECT_EQ(terminal.clears, 1);
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(terminal.row_text(0).substr(0, 36), "Scomposizione del trinomio ax\xC2\xB2+bx+c");
+  EXPECT_EQ(terminal.cell(14, 9).foreground, 11);
+  EXPECT_EQ(terminal.cell(0, 9).foreground, 15);
+  EXPECT_EQ(screen.drawn_rows(), 25);
+}
+
+TEST(TerminalScreen, EveryColourPairIsExplicitAndConsoleNumbered) {
+  MemoryConsole model(80, 25);
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const Cell cell{'#', static_cast<std::uint8_t>(attribute)};
+    model.write_row({attribute % 64, attribute / 64}, &cell, 1);
+  }
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  terminal.feed(screen.frame(model));
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  // Console colour 1 is blue and 4 red: the reverse of the ANSI numbers.
+  EXPECT_EQ(sgr_foreground(1), 34);
+  EXPECT_EQ(sgr_foreground(4), 31);
+  EXPECT_EQ(sgr_foreground(14), 93);
+  EXPECT_EQ(sgr_background(0), 40);
+  EXPECT_EQ(sgr_background(9), 104);
+}
+
+TEST(TerminalScreen, EveryByteShowsAsOneGlyphAndNoneActsAsAControl) {
+  MemoryConsole model(80, 25);
+  for (int byte = 0; byte < 256; ++byte) {
+    const Cell cell{static_cast<std::uint8_t>(byte), 7};
+    model.write_row({byte % 80, byte / 80}, &cell, 1);
+  }
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  terminal.feed(screen.frame(model));
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(terminal.cell(13, 0).glyph, U'♪');
+  EXPECT_EQ(terminal.cell(253 % 80, 253 / 80).glyph, U'²');
+}
+
+TEST(TerminalScreen, LaterFramesSendOnlyWhatChanged) {
+  MemoryConsole model(80, 25);
+  write_text(model, 0, 0, "parametro a: ", 7);
+  model.set_cursor_position({13, 0});
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  terminal.feed(screen.frame(model));
+  EXPECT_EQ(screen.frame(model), "") << "nothing changed, nothing sent";
+
+  write_text(model, 13, 0, "7", 7);
+  model.set_cursor_position({14, 0});
+  const std::string echo = screen.frame(model);
+  terminal.feed(echo);
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(terminal.clears, 1);
+  EXPECT_LT(echo.size(), 30u) << "one typed character costs a few bytes, not a screen";
+
+  model.set_cursor_position({0, 5});
+  const std::string move = screen.frame(model);
+  terminal.feed(move);
+  EXPECT_EQ(move, "\x1b[6;1H") << "a cursor move alone is one move";
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+}
+
+TEST(TerminalScreen, StaysInStepWithRandomEdits) {
+  std::mt19937 random(20240601);
+  MemoryConsole model(80, 25);
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int edits = static_cast<int>(random() % 4);
+    for (int i = 0; i < edits; ++i) {
+      std::vector<Cell> cells(random() % 90);
+      for (Cell& cell : cells) cell = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+      model.write_row({static_cast<int>(random() % 80), static_cast<int>(random() % 25)}, cells.data(),
+                      static_cast<int>(cells.size()));
+    }
+    if (random() % 10 == 0) model.scroll_up({' ', 15});
+    if (random() % 10 == 0) model.fill_attributes(static_cast<std::uint8_t>(random()), 2000, {0, 0});
+    if (random() % 7 == 0) model.set_cursor_shape({10, random() % 2 == 0});
+    model.set_cursor_position({static_cast<int>(random() % 80), static_cast<int>(random() % 25)});
+    terminal.feed(screen.frame(model));
+    expect_shows(terminal, model, {0, 0}, 80, 25);
+    if (testing::Test::HasFailure()) return;
+  }
+  EXPECT_EQ(terminal.clears, 1);
+}
+
+TEST(TerminalScreen, CursorVisibilityFollowsTheModel) {
+  MemoryConsole model(80, 25);
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  model.set_cursor_shape({10, false});
+  terminal.feed(screen.frame(model));
+  EXPECT_FALSE(terminal.cursor_visible);
+  model.set_cursor_shape({10, true});
+  model.set_cursor_position({79, 24});
+  terminal.feed(screen.frame(model));
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+}
+
+TEST(TerminalScreen, TitleIsSentOnceAndCarriesNoControlBytes) {
+  MemoryConsole model(80, 25);
+  model.set_title(std::string("Quintoravela\x07\x1b]0;x\x9C", 19));
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  terminal.feed(screen.frame(model));
+  EXPECT_EQ(terminal.faults, 0);
+  EXPECT_EQ(terminal.title, "Quintoravela\xE2\x80\xA2\xE2\x86\x90]0;x\xC2\xA3");  // • ← ]0;x £
+  model.set_title("Quintoravela");
+  terminal.feed(screen.frame(model));
+  EXPECT_EQ(terminal.title, "Quintoravela");
+  EXPECT_EQ(screen.frame(model), "");
+}
+
+TEST(TerminalScreen, SmallTerminalShowsThePartAroundTheCursor) {
+  MemoryConsole model(80, 25);
+  for (int y = 0; y < 25; ++y) write_text(model, 0, y, std::string(80, static_cast<char>('A' + y)), 7);
+  write_text(model, 70, 20, "*", 12);
+  model.set_cursor_position({70, 20});
+  TerminalScreen screen({40, 10});
+  AnsiTerminal terminal(40, 10);
+  terminal.feed(screen.frame(model));
+  // The cursor's column 70 is the last of 31-70, its row 20 the last of 11-20.
+  expect_shows(terminal, model, {31, 11}, 40, 10);
+  EXPECT_EQ(screen.drawn_rows(), 10);
+
+  // Back at the top-left: the view follows.
+  model.set_cursor_position({0, 0});
+  terminal.feed(screen.frame(model));
+  expect_shows(terminal, model, {0, 0}, 40, 10);
+}
+
+TEST(TerminalScreen, LargerTerminalShowsTheWindowAtItsTopLeft) {
+  MemoryConsole model(80, 25);
+  write_text(model, 0, 24, std::string(80, '='), 11);
+  TerminalScreen screen({120, 40});
+  AnsiTerminal terminal(120, 40);
+  terminal.feed(screen.frame(model));
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(terminal.cell(80, 0).glyph, U' ') << "the rest of the terminal is cleared";
+  EXPECT_EQ(terminal.cell(0, 25).glyph, U' ');
+  EXPECT_EQ(screen.drawn_rows(), 25);
+}
+
+TEST(TerminalScreen, ResizeAndInvalidateRedrawEverything) {
+  MemoryConsole model(80, 25);
+  write_text(model, 0, 0, "abc", 7);
+  TerminalScreen screen({80, 25});
+  AnsiTerminal first(80, 25);
+  first.feed(screen.frame(model));
+
+  screen.resize({100, 30});
+  AnsiTerminal resized(100, 30);
+  resized.feed(screen.frame(model));
+  EXPECT_EQ(resized.clears, 1);
+  expect_shows(resized, model, {0, 0}, 80, 25);
+
+  screen.invalidate();
+  AnsiTerminal after_stop(100, 30);
+  after_stop.feed(screen.frame(model));
+  expect_shows(after_stop, model, {0, 0}, 80, 25);
+}
+
+}  // namespace
+}  // namespace qv
