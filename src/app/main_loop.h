@@ -4,8 +4,12 @@
 #include "console/console.h"
 #include "text/extended.h"
 #include "text/random.h"
+#include "text/text.h"
 
 namespace qv {
+
+// Opens the results of a pass and closes them.
+inline const Text rule_line(41, '-');
 
 // A typed number as a coefficient: rounded ties-to-even, then its low 32 bits (a and b) ...
 std::int32_t coefficient_from_64_bits(extended typed);

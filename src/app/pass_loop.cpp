@@ -12,7 +12,6 @@ namespace qv {
 
 namespace {
 
-const Text rule_line = "-----------------------------------------";
 constexpr std::int32_t square = 253;  // the superscript two of the console's code page
 constexpr std::int32_t escape = 27;
 

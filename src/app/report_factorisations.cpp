@@ -6,7 +6,6 @@ namespace qv {
 
 namespace {
 
-const Text rule_line = "-----------------------------------------";
 
 constexpr std::int32_t colour_header = 15;
 constexpr std::int32_t colour_factors = 11;

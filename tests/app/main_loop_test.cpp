@@ -224,6 +224,17 @@ TEST_F(MainLoop, TypedCoefficientsAreRoundedAndReduced) {
   }
 }
 
+TEST_F(MainLoop, ZeroTypedForBOrCStillEndsThePass) {
+  for (const auto& answers : {std::vector<std::string>{"1", "0", "0"}, {"1", "0", "-4"}, {"1", "5", "0"}, {"3", "x", ""}}) {
+    type_pass(answers);
+    test::type_char(device, 'n');
+  }
+  type_pass({"1", "1", "1"});
+  press_escape(device);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(screen_dump(device), pass_screen(15, {"1", "1", "1"}, {}));
+}
+
 TEST_F(MainLoop, KeysTypedAheadAreTakenInOrderByTheNextReader) {
   type_line(device, "1");
   type_line(device, "-5");
