@@ -43,7 +43,7 @@ struct DivisorPair {
 
 // The divisor pairs whose middle sum (a/t)·m + (c/m)·t is b (plus) or -b (minus), in the order of
 // a scan with m outer and t inner, plus before minus. Found from the rational roots, O(1).
-// The trinomial must be normalised, with a and c not 0.
+// The trinomial must come from normalise_trinomial, with c not 0.
 std::vector<DivisorPair> matching_divisor_pairs(const NormalisedTrinomial& trinomial);
 
 }  // namespace qv

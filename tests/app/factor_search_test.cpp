@@ -193,7 +193,8 @@ TEST(FactorSearch, SameAsThePlainScanForEverySmallTrinomial) {
         const reference::ScanTrinomial s = reference::normalise(a, b, c);
         const std::vector<DivisorPair> pairs = reference::plain_scan_pairs(s);
         const NormalisedTrinomial p = normalise_trinomial(a, b, c);
-        // Texts only where they differ from trinomial to trinomial: lines, or a sample of headers.
+        // Divisor and pairs for every trinomial; the full texts wherever there are lines or a
+        // mismatch, and for a sample of the rest (whose only text is the header).
         if (!pairs.empty() || p.common_divisor != s.g || matching_divisor_pairs(p) != pairs || (a + b + c) % 97 == 0) {
           expect_same_as(reference::scan_result(a, b, c, s, pairs), a, b, c);
         }
