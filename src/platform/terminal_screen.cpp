@@ -44,6 +44,7 @@ std::string TerminalScreen::frame(MemoryConsole& model) {
     cursor_column_ = cursor_row_ = -1;
     cursor_visible_ = -1;
     view_columns_ = view_rows_ = 0;  // forces every cell to be drawn
+    title_known_ = false;            // a stopped program's title may have been put back meanwhile
     full_redraw_ = false;
   }
   place_view(model);

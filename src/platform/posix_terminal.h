@@ -1,0 +1,80 @@
+#pragma once
+// The console device on a POSIX terminal (Linux, macOS): an in-memory console is the model that
+// every screen call changes; frames of it are drawn on the terminal, and the terminal's key bytes
+// become its input records. Raw keys come from the controlling terminal, also when standard
+// input is redirected. The terminal is put back as it was when the program ends, also by a signal.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/memory_console.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_screen.h"
+
+namespace qv {
+
+struct TerminalStreams {
+  int keyboard = -1;  // the controlling terminal, opened by us, non-blocking
+  int screen = -1;    // standard output, else standard error, else the controlling terminal
+  bool screen_opened = false;  // the screen descriptor is ours to close
+};
+
+// Finds the streams; false, with nothing left open, when the process has no terminal at all.
+bool open_terminal_streams(TerminalStreams& streams);
+
+// The terminal's size in cells; 80 × 25 when it cannot tell.
+TerminalSize terminal_size(int descriptor);
+
+class PosixTerminal final : public ConsoleDevice {
+ public:
+  // Takes the streams over: raw keys, bracketed paste, the keyboard protocol query, signal handlers.
+  explicit PosixTerminal(TerminalStreams streams);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  // Sends the last frame and puts the terminal back: its modes, default colours, visible cursor,
+  // paste and keyboard protocol off, the prompt on the row below the screen. Once only.
+  void restore();
+
+  bool buffer_info(BufferInfo& info) override { return model_.buffer_info(info); }
+  void write_row(Coord at, const Cell* cells, int count) override;
+  void scroll_up(Cell fill) override;
+  void fill_characters(std::uint8_t character, int count, Coord from) override;
+  void fill_attributes(std::uint8_t attribute, int count, Coord from) override;
+  bool set_cursor_position(Coord position) override { return model_.set_cursor_position(position); }
+  void set_text_attribute(std::uint8_t attribute) override { model_.set_text_attribute(attribute); }
+  bool cursor_shape(CursorShape& shape) override { return model_.cursor_shape(shape); }
+  void set_cursor_shape(CursorShape shape) override { model_.set_cursor_shape(shape); }
+  Text title() override { return model_.title(); }
+  void set_title(const Text& title) override { model_.set_title(title); }
+  bool set_buffer_size(int columns, int rows) override { return model_.set_buffer_size(columns, rows); }
+  bool set_window(Rect window) override { return model_.set_window(window); }
+  bool peek_input(InputRecord& record) override;
+  bool remove_input() override { return model_.remove_input(); }
+  bool wait_for_input() override;
+
+  const MemoryConsole& model() const { return model_; }
+
+ private:
+  void present();
+  void present_if_due();
+  void take_signal_news();
+  bool read_keys();  // true when bytes came
+  void take_bytes(const char* bytes, std::size_t count);
+  void send(const std::string& bytes);
+  void publish_leave_bytes();
+
+  TerminalStreams streams_;
+  MemoryConsole model_;
+  TerminalScreen screen_;
+  TerminalKeyDecoder decoder_;
+  std::vector<InputRecord> decoded_;
+  bool keyboard_gone_ = false;
+  bool screen_gone_ = false;
+  bool protocol_pushed_ = false;
+  bool restored_ = false;
+  std::chrono::steady_clock::time_point last_frame_;
+};
+
+}  // namespace qv
