@@ -1,0 +1,547 @@
+#!/usr/bin/python3
+"""End-to-end tests: the real program in an 80x25 tmux pane with a UTF-8 locale.
+
+Keys go in with send-keys (or a bracketed paste); the screen comes back with capture-pane -e
+and is compared, text and colours, with the expected screens in screens/*.screen.
+
+    e2e.py --program 'build/debug/src/quintoravela' --case worked_1_-5_6
+    e2e.py --program 'wine build/windows/src/quintoravela.exe' --case worked_1_-5_6
+    e2e.py --list
+
+The program's command line is one shell word list, so another build (a Windows one under wine)
+runs through the same cases. Every run uses a private tmux server (-L) that is always killed.
+Exit codes: 0 pass, 1 fail, 77 skipped (no tmux).
+"""
+import argparse
+import os
+import random
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCREENS = os.path.join(HERE, 'screens')
+COLUMNS, ROWS = 80, 25
+WAIT = 10.0  # seconds any expected screen may take to appear
+
+# ANSI colour numbers (red 1, green 2, blue 4) -> console colour numbers (blue 1, green 2, red 4).
+CONSOLE_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+class Failure(Exception):
+    pass
+
+
+# --- Screens --------------------------------------------------------------------------------
+
+class Screen:
+    """The pane's cells: characters and console colour numbers ('d' for the terminal default)."""
+
+    def __init__(self, rows):
+        self.rows = rows  # each a list of (character, foreground, background)
+
+    def text(self, row):
+        return ''.join(cell[0] for cell in self.rows[row]).rstrip()
+
+    def texts(self):
+        return [self.text(row) for row in range(len(self.rows))]
+
+    def show(self):
+        return '\n'.join('%2d|%s' % (i + 1, t) for i, t in enumerate(self.texts()))
+
+    @staticmethod
+    def parse(captured):
+        rows = []
+        foreground, background = 'd', 'd'  # capture-pane carries the colours over from line to line
+        for line in captured.split('\n')[:ROWS]:
+            cells = []
+            i = 0
+            while i < len(line):
+                match = re.match(r'\x1b\[([0-9;]*)m', line[i:])
+                if match:
+                    foreground, background = apply_sgr(match.group(1), foreground, background)
+                    i += match.end()
+                    continue
+                cells.append((line[i], foreground, background))
+                i += 1
+            cells += [(' ', 'd', 'd')] * (COLUMNS - len(cells))
+            rows.append(cells[:COLUMNS])
+        while len(rows) < ROWS:
+            rows.append([(' ', 'd', 'd')] * COLUMNS)
+        return Screen(rows)
+
+
+def apply_sgr(parameters, foreground, background):
+    codes = [int(p) if p else 0 for p in parameters.split(';')]
+    i = 0
+    while i < len(codes):
+        code = codes[i]
+        if code == 0:
+            foreground, background = 'd', 'd'
+        elif 30 <= code <= 37:
+            foreground = CONSOLE_COLOUR[code - 30]
+        elif 90 <= code <= 97:
+            foreground = CONSOLE_COLOUR[code - 90] + 8
+        elif 40 <= code <= 47:
+            background = CONSOLE_COLOUR[code - 40]
+        elif 100 <= code <= 107:
+            background = CONSOLE_COLOUR[code - 100] + 8
+        elif code == 39:
+            foreground = 'd'
+        elif code == 49:
+            background = 'd'
+        elif code in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+            value = codes[i + 2]
+            colour = (CONSOLE_COLOUR[value % 8] + (8 if value >= 8 else 0)) if value < 16 else 'x%d' % value
+            if code == 38:
+                foreground = colour
+            else:
+                background = colour
+            i += 2
+        i += 1
+    return foreground, background
+
+
+def colour_digit(colour):
+    return '%X' % colour if isinstance(colour, int) else str(colour)
+
+
+class Expected:
+    """An expected screen file: per row a text line ('|' literal, '~' regular expression) and
+    a foreground line (' ' then one hex digit per cell, '?' for any, the last one repeating)."""
+
+    def __init__(self, path):
+        self.name = os.path.basename(path)
+        self.background = '0'
+        self.rows = []
+        lines = open(path, encoding='utf-8').read().split('\n')
+        pending = None
+        for line in lines:
+            if line.startswith('#') or (not line and pending is None):
+                continue
+            if line.startswith('background '):
+                self.background = line.split()[1]
+            elif line[:1] in ('|', '~'):
+                pending = line
+            elif line.startswith(' ') and pending is not None:
+                self.rows.append((pending, line[1:]))
+                pending = None
+            else:
+                raise Failure('%s: cannot read line %r' % (self.name, line))
+        if len(self.rows) != ROWS:
+            raise Failure('%s: %d rows, want %d' % (self.name, len(self.rows), ROWS))
+
+    def differences(self, screen):
+        found = []
+        for row, (text, colours) in enumerate(self.rows):
+            got = screen.text(row)
+            if text[0] == '|' and got != text[1:]:
+                found.append('row %d text: want %r, got %r' % (row + 1, text[1:], got))
+            if text[0] == '~' and not re.fullmatch(text[1:], got):
+                found.append('row %d text: want /%s/, got %r' % (row + 1, text[1:], got))
+            for column in range(COLUMNS):
+                _, foreground, background = screen.rows[row][column]
+                want = colours[min(column, len(colours) - 1)]
+                if want != '?' and colour_digit(foreground) != want:
+                    found.append('row %d column %d: foreground want %s, got %s' %
+                                 (row + 1, column + 1, want, colour_digit(foreground)))
+                    break
+                if self.background != '?' and colour_digit(background) != self.background:
+                    found.append('row %d column %d: background want %s, got %s' %
+                                 (row + 1, column + 1, self.background, colour_digit(background)))
+                    break
+        return found
+
+
+# --- The pane -------------------------------------------------------------------------------
+
+class Pane:
+    """The program in a private tmux server's 80x25 pane, behind a small shell that records
+    its exit code and the terminal modes before and after it, then keeps the pane open."""
+
+    def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False):
+        self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
+        self.socket = 'qv-e2e-%d-%d' % (os.getpid(), random.randrange(1 << 30))
+        self.status_file = os.path.join(self.dir, 'status')
+        self.stdout_file = os.path.join(self.dir, 'stdout')
+        config = os.path.join(self.dir, 'tmux.conf')
+        with open(config, 'w') as f:
+            f.write('set -g status off\nset -g history-limit 200\nset -g escape-time 0\n')
+        redirections = ''
+        if stdin:
+            redirections += ' < %s' % shlex.quote(stdin)
+        if stdout == 'file':
+            redirections += ' > %s' % shlex.quote(self.stdout_file)
+        script = '%s stty -g > %s/stty_before; %s%s; echo $? > %s; stty -g > %s/stty_after; exec sleep 3600' % (
+            "trap '' HUP;" if ignore_hangup else '', self.dir, program, redirections, self.status_file, self.dir)
+        environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
+        environment.pop('TMUX', None)
+        self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
+                  '/bin/sh -c %s' % shlex.quote(script), env=environment)
+        self.shell = self.shell_pid()
+
+    def tmux(self, *arguments, env=None, input=None):
+        result = subprocess.run(['tmux', '-u', '-L', self.socket] + list(arguments), env=env, input=input,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if result.returncode != 0:
+            raise Failure('tmux %s: %s' % (' '.join(arguments[:2]), result.stderr.decode(errors='replace')))
+        return result.stdout.decode('utf-8', errors='replace')
+
+    def close(self):
+        subprocess.run(['tmux', '-L', self.socket, 'kill-server'], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        try:
+            os.kill(self.shell, signal.SIGKILL)  # the shell's last sleep, when it ignores hang-ups
+        except OSError:
+            pass
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def keys(self, *names):
+        self.tmux('send-keys', *names)
+
+    def type(self, text):
+        self.tmux('send-keys', '-l', '--', text)
+
+    def bytes(self, data):
+        self.tmux('send-keys', '-H', *['%02x' % b for b in data])
+
+    def paste(self, data):
+        path = os.path.join(self.dir, 'paste')
+        with open(path, 'wb') as f:
+            f.write(data)
+        self.tmux('load-buffer', path)
+        self.tmux('paste-buffer', '-p', '-d')
+
+    def screen(self):
+        return Screen.parse(self.tmux('capture-pane', '-p', '-e', '-N'))
+
+    def history_texts(self):
+        return self.tmux('capture-pane', '-p', '-S', '-%d' % ROWS).split('\n')
+
+    def wait_for(self, condition, what, timeout=WAIT):
+        """Polls the pane until condition(screen) holds; the screen is the reason when it never does."""
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if condition(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise Failure('%s did not appear within %gs; the pane shows:\n%s' % (what, timeout, screen.show()))
+            time.sleep(0.05)
+
+    def wait_for_text(self, text, timeout=WAIT):
+        return self.wait_for(lambda screen: any(text in row for row in screen.texts()), repr(text), timeout)
+
+    def wait_for_row(self, row, text, timeout=WAIT):
+        return self.wait_for(lambda screen: screen.text(row - 1) == text, 'row %d %r' % (row, text), timeout)
+
+    def exit_status(self, timeout=WAIT):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(self.status_file):
+                content = open(self.status_file).read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        raise Failure('the program did not end within %gs; the pane shows:\n%s' % (timeout, self.screen().show()))
+
+    def stty(self, when):
+        with open(os.path.join(self.dir, 'stty_' + when)) as f:
+            return f.read().strip()
+
+    def shell_pid(self):
+        return int(self.tmux('display', '-p', '#{pane_pid}').strip())
+
+    def program_pid(self):
+        """The shell's child: the program (under wine, its loader)."""
+        shell = self.shell_pid()
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            for entry in os.listdir('/proc'):
+                if entry.isdigit():
+                    try:
+                        with open('/proc/%s/stat' % entry) as f:
+                            fields = f.read().rsplit(')', 1)[1].split()
+                    except OSError:
+                        continue
+                    if int(fields[1]) == shell and fields[0] != 'Z':
+                        return int(entry)
+            time.sleep(0.05)
+        raise Failure('no program process under the pane shell')
+
+
+def expect_screen(pane, name, timeout=WAIT):
+    expected = Expected(os.path.join(SCREENS, name + '.screen'))
+    last = []
+
+    def matches(screen):
+        last[:] = expected.differences(screen)
+        return not last
+
+    try:
+        return pane.wait_for(matches, 'screen ' + name, timeout)
+    except Failure as failure:
+        raise Failure('%s\ndifferences from %s:\n  %s' % (failure, expected.name, '\n  '.join(last[:10])))
+
+
+def enter_trinomial(pane, a, b, c):
+    pane.wait_for_row(4, 'parametro a:')
+    pane.type(a)
+    pane.keys('Enter')
+    pane.wait_for_row(5, 'parametro b:')
+    pane.type(b)
+    pane.keys('Enter')
+    pane.wait_for_row(6, 'parametro c:')
+    pane.type(c)
+    pane.keys('Enter')
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- Cases ----------------------------------------------------------------------------------
+
+WORKED = {
+    'worked_1_-5_6': ('1', '-5', '6'),
+    'worked_2_4_2': ('2', '4', '2'),
+    'worked_-2_10_-12': ('-2', '10', '-12'),
+    'worked_-1_1_2': ('-1', '1', '2'),
+    'worked_-6_-5_-1': ('-6', '-5', '-1'),
+    'worked_10_-1_-2': ('10', '-1', '-2'),
+    'worked_1_1_1': ('1', '1', '1'),
+}
+
+
+def worked_example(name):
+    def run(pane):
+        enter_trinomial(pane, *WORKED[name])
+        expect_screen(pane, name)
+    return run
+
+
+def second_pass(pane):
+    """Any key starts a new pass, whose texts and cleared cells come out in colour 15."""
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.type('x')
+    pane.wait_for_row(7, '')
+    enter_trinomial(pane, '1', '1', '1')
+    expect_screen(pane, 'second_pass_1_1_1')
+
+
+def example_path(pane):
+    """Enter alone at the first prompt draws a random factorable trinomial; each result line's
+    factors multiply out to its header's trinomial."""
+    pane.wait_for_row(4, 'parametro a:')
+    pane.keys('Enter')
+    screen = expect_screen(pane, 'example_path')
+    lines = [t for t in screen.texts() if ' = ' in t]
+    check(lines, 'no result line')
+    for line in lines:
+        check(multiplies_out(line), 'the factors do not give the trinomial: %r' % line)
+
+
+def linear(text):
+    """'-3x+2' -> (-3, 2); '(x-1)' -> (1, -1)."""
+    match = re.fullmatch(r'\(?(-?\d*)x([+-]\d+)\)?', text)
+    first = match.group(1)
+    return (int(first + '1') if first in ('', '-') else int(first)), int(match.group(2))
+
+
+def multiplies_out(line):
+    header, factors = line.split(' = ')
+    match = re.fullmatch('\\((-?\\d*)x\u00b2([+-]\\d+)x([+-]\\d+)\\)', header)
+    a = int(match.group(1) + '1') if match.group(1) in ('', '-') else int(match.group(1))
+    b, c = int(match.group(2)), int(match.group(3))
+    match = re.fullmatch(r'(-?\d*)(\(.*?\))(\(.*?\))', factors)
+    g = int(match.group(1) + '1') if match.group(1) in ('', '-') else int(match.group(1))
+    (p, q), (t, m) = linear(match.group(2)), linear(match.group(3))
+    return (g * p * t, g * (p * m + q * t), g * q * m) == (a, b, c)
+
+
+def esc_ends(pane):
+    """Esc at the key wait: exit code 0, the screen kept above the shell's next line, modes back."""
+    enter_trinomial(pane, '1', '-5', '6')
+    before = expect_screen(pane, 'worked_1_-5_6').texts()
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+    history = [line.rstrip() for line in pane.history_texts()]
+    last = max(i for i, t in enumerate(before) if t)
+    shown = before[:last + 1]
+    found = any(history[i:i + len(shown)] == shown for i in range(len(history)))
+    check(found, 'the last screen is gone after the end:\n' + '\n'.join(history))
+    check(pane.stty('before') == pane.stty('after'),
+          'terminal modes not restored:\n  before %s\n  after  %s' % (pane.stty('before'), pane.stty('after')))
+
+
+def keys_start_new_pass(pane):
+    """A function key, an arrow, Enter: each starts a new pass."""
+    for key in ('F1', 'Up', 'Enter', 'F12'):
+        enter_trinomial(pane, '1', '1', '1')
+        pane.wait_for_text('Esc per finire.')
+        pane.keys(key)
+        pane.wait_for(lambda s: s.text(3) == 'parametro a:' and s.text(6) == '', 'a new pass after ' + key)
+    enter_trinomial(pane, '1', '1', '1')
+    pane.wait_for_text('Esc per finire.')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'Esc after the passes must end with 0')
+
+
+def stdin_from_null(pane):
+    """With standard input from /dev/null the keys still come from the terminal."""
+    enter_trinomial(pane, '2', '4', '2')
+    expect_screen(pane, 'worked_2_4_2')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+
+
+def stdout_to_file(pane):
+    """With standard output in a file the screen shows on the terminal and the file stays empty."""
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+    size = os.path.getsize(pane.stdout_file)
+    check(size == 0, 'standard output got %d bytes' % size)
+
+
+def pane_closed(pane):
+    """Closing the pane ends the program promptly, by the hang-up signal or by the tty's EOF."""
+    pane.wait_for_row(4, 'parametro a:')
+    pid = pane.program_pid()
+    pane.tmux('kill-pane')
+    deadline = time.monotonic() + WAIT
+    while os.path.exists('/proc/%d' % pid) and not is_zombie(pid):
+        check(time.monotonic() < deadline, 'the program still runs %gs after its pane closed' % WAIT)
+        time.sleep(0.05)
+
+
+def pane_closed_hangup_ignored(pane):
+    """With the hang-up signal ignored, the tty's end still ends the program, with exit code 255."""
+    pane_closed(pane)
+    check(pane.exit_status() == 255, 'exit code %s, want 255' % pane.exit_status())
+
+
+def is_zombie(pid):
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            return f.read().rsplit(')', 1)[1].split()[0] == 'Z'
+    except OSError:
+        return True
+
+
+def huge_paste(pane):
+    """A 1 MB paste at a prompt keeps its first 10,000 characters; the program then still answers."""
+    pane.wait_for_row(4, 'parametro a:')
+    kept = '1' + '0' * 9998 + '7'
+    pane.paste((kept + '9' * (1024 * 1024 - len(kept))).encode())
+    # 13 + 10000 characters end 13 cells into the bottom row: the line's last 13 characters.
+    screen = pane.wait_for(lambda s: s.text(ROWS - 1) == '0000000000007', 'the end of the kept 10,000 characters', 60)
+    check(not any('9' in row for row in screen.texts()), 'characters past the 10,000th were echoed')
+    pane.keys('BSpace')
+    pane.wait_for_row(ROWS, '000000000000')
+    pane.type('5')
+    pane.wait_for_row(ROWS, '0000000000005')
+    pane.keys('Enter')  # a number far too large counts as 0: the example path
+    pane.wait_for_text('Esc per finire.')
+
+
+def random_bytes(pane):
+    """Random bytes typed at a prompt, with key sequences among them: no sequence's tail ever
+    shows, and the program still answers afterwards."""
+    generator = random.Random(1234)
+    sequences = [b'\x1b[A', b'\x1b[1;5C', b'\x1bOP', b'\x1b[15~', b'\x1b[27u', b'\x1b[200~x\x1b[201~',
+                 b'\x1b[97;3u', b'\x1bOQ', b'\x1b[3;5~']
+    pane.wait_for_row(4, 'parametro a:')
+    for _ in range(40):
+        junk = bytes(generator.choice([b for b in range(256) if b not in (0x0A, 0x0D, 0x1A, 0x03)])
+                     for _ in range(generator.randrange(1, 40)))
+        pane.bytes(junk + generator.choice(sequences))
+    time.sleep(0.6)  # longer than any quiet time, so a cut-off sequence at the end has expired
+    pane.keys('Enter')
+    screen = pane.wait_for(lambda s: any(t.startswith('parametro b:') or t.startswith('-----') for t in s.texts()),
+                           'the next step after Enter')
+    text = '\n'.join(screen.texts())
+    for sequence in sequences:
+        tail = sequence[1:].decode('latin-1')
+        check(tail not in text, 'escape junk %r on screen:\n%s' % (tail, screen.show()))
+
+
+def idle_wakeups(pane):
+    """Waiting at a prompt costs no periodic wake-ups: fewer than 10 context switches in 3 s."""
+    pane.wait_for_row(4, 'parametro a:')
+    pid = pane.program_pid()
+    time.sleep(0.5)
+    first = voluntary_switches(pid)
+    time.sleep(3)
+    switches = voluntary_switches(pid) - first
+    print('voluntary context switches in 3 s at a prompt: %d' % switches)
+    check(switches < 10, '%d voluntary context switches in 3 s while idle' % switches)
+
+
+def voluntary_switches(pid):
+    with open('/proc/%d/status' % pid) as f:
+        for line in f:
+            if line.startswith('voluntary_ctxt_switches:'):
+                return int(line.split()[1])
+    raise Failure('no context switch count for %d' % pid)
+
+
+# Each case: its function and the pane it needs.
+CASES = {name: (worked_example(name), {}) for name in WORKED}
+CASES.update({
+    'second_pass': (second_pass, {}),
+    'example_path': (example_path, {}),
+    'esc_ends': (esc_ends, {}),
+    'keys_start_new_pass': (keys_start_new_pass, {}),
+    'stdin_from_null': (stdin_from_null, {'stdin': '/dev/null'}),
+    'stdout_to_file': (stdout_to_file, {'stdout': 'file'}),
+    'pane_closed': (pane_closed, {}),
+    'pane_closed_hangup_ignored': (pane_closed_hangup_ignored, {'ignore_hangup': True}),
+    'huge_paste': (huge_paste, {}),
+    'random_bytes': (random_bytes, {}),
+    'idle_wakeups': (idle_wakeups, {}),
+})
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--program', help='the command line that starts the program')
+    parser.add_argument('--case', action='append', help='a case to run (all when none is named)')
+    parser.add_argument('--list', action='store_true', help='list the cases')
+    options = parser.parse_args()
+    if options.list:
+        print('\n'.join(CASES))
+        return 0
+    if not options.program:
+        parser.error('--program is required')
+    if shutil.which('tmux') is None:
+        print('tmux is missing: end-to-end tests skipped')
+        return SKIP
+    failed = 0
+    for name in options.case or list(CASES):
+        if name not in CASES:
+            parser.error('no case %r' % name)
+        run, pane_options = CASES[name]
+        pane = Pane(options.program, **pane_options)
+        try:
+            run(pane)
+            print('PASS %s' % name)
+        except Failure as failure:
+            failed += 1
+            print('FAIL %s: %s' % (name, failure))
+        finally:
+            pane.close()
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
