@@ -475,6 +475,28 @@ def random_bytes(pane):
         check(tail not in text, 'escape junk %r on screen:\n%s' % (tail, screen.show()))
 
 
+def title(pane):
+    """The terminal's title is the program's."""
+    pane.wait_for_row(4, 'parametro a:')
+    deadline = time.monotonic() + WAIT
+    while pane.tmux('display', '-p', '#{pane_title}').strip() != 'Quintoravela':
+        check(time.monotonic() < deadline, 'title %r' % pane.tmux('display', '-p', '#{pane_title}').strip())
+        time.sleep(0.05)
+
+
+def window_size_change(pane):
+    """A terminal smaller than 80x25 shows the part around the cursor; back at 80x25 all of it."""
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.tmux('resize-window', '-x', '60', '-y', '8')
+    # The cursor waits on row 12, under "Esc per finire.": rows 5-12 are shown, 60 columns wide.
+    pane.wait_for(lambda s: s.texts()[:8] == ['parametro b: -5', 'parametro c: 6', '-' * 41,
+                                              '(x\u00b2-5x+6) = (x-3)(x-2)', '(x\u00b2-5x+6) = (x-2)(x-3)',
+                                              '-' * 41, 'Esc per finire.', ''], 'rows 5-12 of the screen')
+    pane.tmux('resize-window', '-x', str(COLUMNS), '-y', str(ROWS))
+    expect_screen(pane, 'worked_1_-5_6')
+
+
 def idle_wakeups(pane):
     """Waiting at a prompt costs no periodic wake-ups: fewer than 10 context switches in 3 s."""
     pane.wait_for_row(4, 'parametro a:')
@@ -508,6 +530,8 @@ CASES.update({
     'pane_closed_hangup_ignored': (pane_closed_hangup_ignored, {'ignore_hangup': True}),
     'huge_paste': (huge_paste, {}),
     'random_bytes': (random_bytes, {}),
+    'title': (title, {}),
+    'window_size_change': (window_size_change, {}),
     'idle_wakeups': (idle_wakeups, {}),
 })
 
