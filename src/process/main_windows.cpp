@@ -1,2 +1,17 @@
-// Entry point on Linux and macOS (the terminal device comes with its own change).
-int main() { return 0; }
+// Entry point on Windows: the program in the console it was started from.
+#include <windows.h>
+
+#include "platform/system_clock.h"
+#include "platform/windows_console.h"
+#include "process/start_up.h"
+
+int main() {
+  const qv::WindowsConsoleHandles handles = qv::open_console_handles();
+  qv::WindowsConsole console(handles);
+  qv::WindowsConsoleWindow window_frame(qv::windows_platform_id());
+  const qv::SystemClock clock;
+  const int exit_code = qv::run_program(console, window_frame, clock);
+  // The console keeps its modes, title, size, colours and screen: only the keyboard handle goes.
+  CloseHandle(handles.keyboard);
+  return exit_code;
+}

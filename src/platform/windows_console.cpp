@@ -1,0 +1,219 @@
+#include "platform/windows_console.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// Output mode: control characters processed, the cursor wraps at a line's end.
+constexpr DWORD screen_output_mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+// Input mode: no line input, no echo, no processed input, no window or mouse events.
+constexpr DWORD raw_input_mode = 0;
+// Room for any title the console keeps.
+constexpr DWORD title_room = 1024;
+// The pause older consoles need between size changes.
+constexpr DWORD pause_milliseconds = 250;
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Console coordinates are 16-bit: anything outside that range is clamped, never wrapped.
+SHORT coordinate(int value) { return static_cast<SHORT>(std::clamp(value, SHRT_MIN, SHRT_MAX)); }
+
+COORD console_coord(Coord at) { return COORD{coordinate(at.x), coordinate(at.y)}; }
+
+CHAR_INFO char_info(Cell cell) {
+  CHAR_INFO info{};
+  info.Char.AsciiChar = static_cast<CHAR>(cell.character);
+  info.Attributes = cell.attribute;
+  return info;
+}
+
+InputRecord input_record(const INPUT_RECORD& source) {
+  InputRecord record;
+  record.kind = source.EventType;
+  if (source.EventType != KEY_EVENT) return record;
+  const KEY_EVENT_RECORD& key = source.Event.KeyEvent;
+  record.key.key_down = key.bKeyDown != FALSE;
+  record.key.repeat_count = key.wRepeatCount;
+  record.key.virtual_key = key.wVirtualKeyCode;
+  record.key.scan_code = key.wVirtualScanCode;
+  record.key.character = static_cast<std::uint8_t>(key.uChar.AsciiChar);
+  record.key.modifiers = key.dwControlKeyState;
+  return record;
+}
+
+bool read_cursor_info(HANDLE handle, CursorShape& shape) {
+  CONSOLE_CURSOR_INFO info{};
+  if (!GetConsoleCursorInfo(handle, &info) || info.dwSize == 0) return false;
+  shape = CursorShape{static_cast<int>(info.dwSize), info.bVisible != FALSE};
+  return true;
+}
+
+// At most `room` characters of the console's title (it ends at a NUL byte).
+Text read_console_title(std::size_t room) {
+  std::array<char, title_room + 1> buffer{};
+  const std::size_t length_room = std::min<std::size_t>(room, title_room);
+  GetConsoleTitleA(buffer.data(), static_cast<DWORD>(length_room + 1));
+  return Text(buffer.data(), strnlen(buffer.data(), length_room));
+}
+
+}  // namespace
+
+WindowsConsoleHandles open_console_handles() {
+  const HANDLE standard_error = GetStdHandle(STD_ERROR_HANDLE);
+  const HANDLE standard_input = GetStdHandle(STD_INPUT_HANDLE);
+  WindowsConsoleHandles handles;
+  handles.standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
+  handles.screen_output = is_console(handles.standard_output) ? handles.standard_output : standard_error;
+  // The console input itself, whatever standard input is: keys never come from a redirected file.
+  handles.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  SetConsoleMode(handles.screen_output, screen_output_mode);
+  SetConsoleMode(standard_input, raw_input_mode);
+  // Also through the handle the keys are read from: raw keys even when standard input is a file.
+  SetConsoleMode(handles.keyboard, raw_input_mode);
+  return handles;
+}
+
+bool WindowsConsole::buffer_info(BufferInfo& info) {
+  CONSOLE_SCREEN_BUFFER_INFO console{};
+  if (!GetConsoleScreenBufferInfo(handles_.screen_output, &console)) return false;
+  info.columns = console.dwSize.X;
+  info.rows = console.dwSize.Y;
+  info.cursor = Coord{console.dwCursorPosition.X, console.dwCursorPosition.Y};
+  info.window = Rect{console.srWindow.Left, console.srWindow.Top, console.srWindow.Right, console.srWindow.Bottom};
+  return true;
+}
+
+void WindowsConsole::write_row(Coord at, const Cell* cells, int count) {
+  // The run is copied through a small array on the stack: output allocates nothing.
+  std::array<CHAR_INFO, 256> run;
+  const int run_room = static_cast<int>(run.size());
+  for (int done = 0; done < count && at.x + done <= SHRT_MAX; done += run_room) {
+    const int length = std::min(count - done, run_room);
+    std::transform(cells + done, cells + done + length, run.begin(), char_info);
+    SMALL_RECT target{coordinate(at.x + done), coordinate(at.y), coordinate(at.x + done + length - 1), coordinate(at.y)};
+    WriteConsoleOutputA(handles_.screen_output, run.data(), COORD{static_cast<SHORT>(length), 1}, COORD{0, 0}, &target);
+  }
+}
+
+void WindowsConsole::scroll_up(Cell fill) {
+  BufferInfo info;
+  if (!buffer_info(info)) return;
+  const SMALL_RECT source{0, 1, coordinate(info.columns - 1), coordinate(info.rows - 1)};
+  const CHAR_INFO blank = char_info(fill);
+  ScrollConsoleScreenBufferA(handles_.screen_output, &source, nullptr, COORD{0, 0}, &blank);
+}
+
+void WindowsConsole::fill_characters(std::uint8_t character, int count, Coord from) {
+  if (count <= 0) return;
+  DWORD written = 0;
+  FillConsoleOutputCharacterA(handles_.screen_output, static_cast<CHAR>(character), static_cast<DWORD>(count),
+                              console_coord(from), &written);
+}
+
+void WindowsConsole::fill_attributes(std::uint8_t attribute, int count, Coord from) {
+  if (count <= 0) return;
+  DWORD written = 0;
+  FillConsoleOutputAttribute(handles_.screen_output, attribute, static_cast<DWORD>(count), console_coord(from),
+                             &written);
+}
+
+bool WindowsConsole::set_cursor_position(Coord position) {
+  return SetConsoleCursorPosition(handles_.screen_output, console_coord(position)) != 0;
+}
+
+void WindowsConsole::set_text_attribute(std::uint8_t attribute) {
+  SetConsoleTextAttribute(handles_.screen_output, attribute);
+}
+
+bool WindowsConsole::cursor_shape(CursorShape& shape) {
+  return read_cursor_info(handles_.screen_output, shape) || read_cursor_info(handles_.standard_output, shape);
+}
+
+void WindowsConsole::set_cursor_shape(CursorShape shape) {
+  const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(std::clamp(shape.size, 1, 100)), shape.visible ? TRUE : FALSE};
+  SetConsoleCursorInfo(handles_.screen_output, &info);
+}
+
+Text WindowsConsole::title() { return read_console_title(title_room); }
+
+void WindowsConsole::set_title(const Text& title) { SetConsoleTitleA(title.c_str()); }
+
+bool WindowsConsole::set_buffer_size(int columns, int rows) {
+  if (columns <= 0 || rows <= 0 || columns > SHRT_MAX || rows > SHRT_MAX) return false;
+  return SetConsoleScreenBufferSize(handles_.screen_output, COORD{coordinate(columns), coordinate(rows)}) != 0;
+}
+
+bool WindowsConsole::set_window(Rect window) {
+  const SMALL_RECT rectangle{coordinate(window.left), coordinate(window.top), coordinate(window.right),
+                             coordinate(window.bottom)};
+  return SetConsoleWindowInfo(handles_.screen_output, TRUE, &rectangle) != 0;
+}
+
+bool WindowsConsole::peek_input(InputRecord& record) {
+  INPUT_RECORD source{};
+  DWORD count = 0;
+  if (!PeekConsoleInputA(handles_.keyboard, &source, 1, &count) || count == 0) return false;
+  record = input_record(source);
+  return true;
+}
+
+bool WindowsConsole::remove_input() {
+  // ReadConsoleInputA would block on an empty queue.
+  DWORD queued = 0;
+  if (!GetNumberOfConsoleInputEvents(handles_.keyboard, &queued) || queued == 0) return false;
+  INPUT_RECORD removed{};
+  DWORD count = 0;
+  return ReadConsoleInputA(handles_.keyboard, &removed, 1, &count) && count == 1;
+}
+
+bool WindowsConsole::wait_for_input() {
+  // INVALID_HANDLE_VALUE is also the process's own pseudo-handle: waiting on it would never end.
+  if (handles_.keyboard == INVALID_HANDLE_VALUE) return false;
+  return WaitForSingleObject(handles_.keyboard, INFINITE) == WAIT_OBJECT_0;
+}
+
+DWORD windows_platform_id() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) return VER_PLATFORM_WIN32_NT;
+  return version.dwPlatformId;
+}
+
+bool WindowsConsoleWindow::hold_place() {
+  window_ = search_.find_console_window();
+  return window_ != no_window && GetWindowRect(window(), &place_);
+}
+
+void WindowsConsoleWindow::freeze_painting() { LockWindowUpdate(window()); }
+
+void WindowsConsoleWindow::restore_place() {
+  SetWindowPos(window(), nullptr, place_.left, place_.top, place_.right - place_.left, place_.bottom - place_.top,
+               SWP_NOZORDER);
+  LockWindowUpdate(nullptr);
+}
+
+void WindowsConsoleWindow::pause() {
+  if (!window_change_is_reliable()) Sleep(pause_milliseconds);
+}
+
+bool WindowsConsoleWindow::window_change_is_reliable() { return platform_id_ == VER_PLATFORM_WIN32_NT; }
+
+Text WindowsConsoleWindow::console_title(std::size_t room) { return read_console_title(room); }
+
+void WindowsConsoleWindow::set_console_title(const Text& title) { SetConsoleTitleA(title.c_str()); }
+
+void WindowsConsoleWindow::sleep_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+WindowId WindowsConsoleWindow::find_window_by_title(const Text& title) {
+  return reinterpret_cast<WindowId>(FindWindowA(nullptr, title.c_str()));
+}
+
+}  // namespace qv
