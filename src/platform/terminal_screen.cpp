@@ -38,6 +38,11 @@ void TerminalScreen::resize(TerminalSize size) {
 
 std::string TerminalScreen::frame(MemoryConsole& model) {
   std::string out;
+  // A window of another size leaves cells of the old one behind: those go with a full redraw.
+  const Rect window = model.window();
+  const int columns = std::min(size_.columns, window.right - window.left + 1);
+  const int rows = std::min(size_.rows, window.bottom - window.top + 1);
+  if (view_rows_ > 0 && (columns != view_columns_ || rows != view_rows_)) full_redraw_ = true;
   if (full_redraw_) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     attribute_ = -1;

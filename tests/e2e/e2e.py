@@ -497,6 +497,16 @@ def window_size_change(pane):
     expect_screen(pane, 'worked_1_-5_6')
 
 
+def no_terminal(program):
+    """Without any terminal: one line on standard error and exit code 255, nothing on standard output."""
+    result = subprocess.run(['/bin/sh', '-c', program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, start_new_session=True, timeout=WAIT)
+    check(result.returncode == 255, 'exit code %d, want 255' % result.returncode)
+    check(result.stdout == b'', 'standard output got %r' % result.stdout[:200])
+    check(result.stderr.count(b'\n') == 1 and b'terminal' in result.stderr,
+          'standard error got %r' % result.stderr[:200])
+
+
 def idle_wakeups(pane):
     """Waiting at a prompt costs no periodic wake-ups: fewer than 10 context switches in 3 s."""
     pane.wait_for_row(4, 'parametro a:')
@@ -533,6 +543,7 @@ CASES.update({
     'title': (title, {}),
     'window_size_change': (window_size_change, {}),
     'idle_wakeups': (idle_wakeups, {}),
+    'no_terminal': (no_terminal, None),  # runs the program outside tmux, with no terminal at all
 })
 
 
@@ -555,15 +566,16 @@ def main():
         if name not in CASES:
             parser.error('no case %r' % name)
         run, pane_options = CASES[name]
-        pane = Pane(options.program, **pane_options)
+        pane = Pane(options.program, **pane_options) if pane_options is not None else None
         try:
-            run(pane)
+            run(pane if pane else options.program)
             print('PASS %s' % name)
         except Failure as failure:
             failed += 1
             print('FAIL %s: %s' % (name, failure))
         finally:
-            pane.close()
+            if pane:
+                pane.close()
     return 1 if failed else 0
 
 

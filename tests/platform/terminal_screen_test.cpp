@@ -334,6 +334,21 @@ TEST(TerminalScreen, LargerTerminalShowsTheWindowAtItsTopLeft) {
   EXPECT_EQ(screen.drawn_rows(), 25);
 }
 
+TEST(TerminalScreen, SmallerWindowLeavesNoOldCellsBehind) {
+  MemoryConsole model(100, 30);
+  write_text(model, 0, 29, std::string(100, '#'), 7);
+  TerminalScreen screen({100, 30});
+  AnsiTerminal terminal(100, 30);
+  terminal.feed(screen.frame(model));
+  ASSERT_TRUE(model.set_window({0, 0, 79, 24}));
+  ASSERT_TRUE(model.set_buffer_size(80, 25));
+  terminal.feed(screen.frame(model));
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(terminal.row_text(29).find('#'), std::string::npos) << "row 30 of the old window is cleared";
+  EXPECT_EQ(terminal.cell(90, 0).glyph, U' ');
+  EXPECT_EQ(screen.drawn_rows(), 25);
+}
+
 TEST(TerminalScreen, ResizeAndInvalidateRedrawEverything) {
   MemoryConsole model(80, 25);
   write_text(model, 0, 0, "abc", 7);
