@@ -300,27 +300,31 @@ bool PosixTerminal::wait_for_input() {
     if (model_.queued_input() > 0) return true;
     present();
     if (keyboard_gone_) return false;
-    pollfd ready[2] = {{streams_.keyboard, POLLIN, 0}, {side.wake_read, POLLIN, 0}};
-    // No timeout while idle: only a pending Esc sequence or paste needs one.
-    const int count = poll(ready, side.wake_read >= 0 ? 2 : 1, decoder_.quiet_time_ms());
-    if (count == 0) {
-      decoded_.clear();
-      decoder_.expire(decoded_);
-      for (const InputRecord& key : decoded_) model_.push_input(key);
-      continue;
-    }
-    if (count < 0) {
-      if (errno != EINTR && errno != EAGAIN) keyboard_gone_ = true;
-      continue;
-    }
-    if (ready[1].revents & POLLIN) {
-      char drained[64];
-      while (read(side.wake_read, drained, sizeof drained) > 0) {
-      }
-    }
-    const bool hung_up = (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-    if (hung_up && !read_keys()) keyboard_gone_ = true;
+    sleep_until_news();
   }
+}
+
+void PosixTerminal::sleep_until_news() {
+  pollfd ready[2] = {{streams_.keyboard, POLLIN, 0}, {side.wake_read, POLLIN, 0}};
+  // No timeout while idle: only a pending Esc sequence or paste needs one.
+  const int count = poll(ready, side.wake_read >= 0 ? 2 : 1, decoder_.quiet_time_ms());
+  if (count == 0) {
+    decoded_.clear();
+    decoder_.expire(decoded_);
+    for (const InputRecord& key : decoded_) model_.push_input(key);
+    return;
+  }
+  if (count < 0) {
+    if (errno != EINTR && errno != EAGAIN) keyboard_gone_ = true;
+    return;
+  }
+  if (ready[1].revents & POLLIN) {
+    char drained[64];
+    while (read(side.wake_read, drained, sizeof drained) > 0) {
+    }
+  }
+  const bool hung_up = (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (hung_up && !read_keys()) keyboard_gone_ = true;
 }
 
 bool PosixTerminal::read_keys() {

@@ -57,6 +57,8 @@ class PosixTerminal final : public ConsoleDevice {
   const MemoryConsole& model() const { return model_; }
 
  private:
+  // Blocks in poll() until key bytes, a signal's news or the end of a quiet time.
+  void sleep_until_news();
   void present();
   void present_if_due();
   void take_signal_news();

@@ -237,6 +237,13 @@ void emit_numbered_key(std::vector<InputRecord>& keys, int number, std::uint32_t
   // Anything else (function keys beyond F12, media and lone modifier keys) gives no console key.
 }
 
+// CSI number ; modifiers ~: the editing keys and function keys, or a key in the modifyOtherKeys form.
+void emit_tilde_key(std::vector<InputRecord>& keys, const Parameters& parameters, std::uint32_t modifiers) {
+  const int first = parameters.value(0, 1);
+  if (first == 27 && parameters.count >= 3) return emit_numbered_key(keys, parameters.value(2, 0), modifiers);
+  if (const std::uint16_t scan_code = tilde_key_scan(first)) emit_extended(keys, scan_code, modifiers);
+}
+
 }  // namespace
 
 InputRecord key_press(std::uint8_t character, std::uint16_t scan_code, std::uint32_t modifiers) {
@@ -361,12 +368,9 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
       if (first == 200) {
         pasting_ = true;
         paste_after_cr_ = false;
-      } else if (first == 27 && parameters.count >= 3) {
-        emit_numbered_key(keys, parameters.value(2, 0), modifiers);  // CSI 27 ; modifiers ; number ~
-      } else if (const std::uint16_t scan_code = tilde_key_scan(first)) {
-        emit_extended(keys, scan_code, modifiers);
+        return;
       }
-      return;
+      return emit_tilde_key(keys, parameters, modifiers);
     case 'u': return emit_numbered_key(keys, first, modifiers);
     case 'Z': return emit(keys, '\t', scan_tab, modifier_shift);
     case '[':
@@ -374,8 +378,7 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
       return;
     default: break;
   }
-  // CSI R with a row other than 1 is a cursor position report, not F3.
-  if (final_byte == 'R' && first != 1) return;
+  // Letter keys carry 1 (or nothing) first: CSI 12;40R is a cursor position report, not F3.
   if (first != 1) return;
   if (const std::uint16_t scan_code = letter_key_scan(final_byte)) emit_extended(keys, scan_code, modifiers);
 }
