@@ -135,7 +135,13 @@ Text number_text(extended value) {
   }
   // Subnormals, and unnormals that the FPU refuses as operands, show as zero.
   if (fields.exponent_field == 0 || !integer_bit) return " 0";
-  const Digits digits = significant_digits_of(std::fabs(value), fields.exponent_field - 16383);
+  // Every integer below 10^15 is written in full; the factor search prints nothing else.
+  const extended magnitude = std::fabs(value);
+  if (magnitude < static_cast<extended>(ten_to_15)) {
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    if (static_cast<extended>(whole) == magnitude) return Text(fields.negative ? "-" : " ") + std::to_string(whole);
+  }
+  const Digits digits = significant_digits_of(magnitude, fields.exponent_field - 16383);
   return Text(fields.negative ? "-" : " ") + layout(kept_digits(digits.fifteen), digits.k + 1);
 }
 
