@@ -73,7 +73,9 @@ WindowsConsoleHandles open_console_handles() {
   handles.standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
   handles.screen_output = is_console(handles.standard_output) ? handles.standard_output : standard_error;
   // The console input itself, whatever standard input is: keys never come from a redirected file.
-  handles.keyboard = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  // Write access too, without which some consoles (wine's) refuse to set its mode.
+  handles.keyboard =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   SetConsoleMode(handles.screen_output, screen_output_mode);
   SetConsoleMode(standard_input, raw_input_mode);
   // Also through the handle the keys are read from: raw keys even when standard input is a file.

@@ -274,6 +274,7 @@ class ConsoleHandlesTest : public WindowsConsoleTest {
   void SetUp() override {
     WindowsConsoleTest::SetUp();
     if (IsSkipped()) return;
+    standard_input_ = GetStdHandle(STD_INPUT_HANDLE);
     standard_output_ = GetStdHandle(STD_OUTPUT_HANDLE);
     standard_error_ = GetStdHandle(STD_ERROR_HANDLE);
     GetConsoleMode(standard_output_, &output_mode_);
@@ -281,6 +282,7 @@ class ConsoleHandlesTest : public WindowsConsoleTest {
   }
   void TearDown() override {
     if (!IsSkipped()) {
+      SetStdHandle(STD_INPUT_HANDLE, standard_input_);
       SetStdHandle(STD_OUTPUT_HANDLE, standard_output_);
       SetConsoleMode(standard_output_, output_mode_);
       SetConsoleMode(keyboard_, input_mode_);
@@ -288,14 +290,18 @@ class ConsoleHandlesTest : public WindowsConsoleTest {
     WindowsConsoleTest::TearDown();
   }
 
+  HANDLE standard_input_ = INVALID_HANDLE_VALUE;
   HANDLE standard_output_ = INVALID_HANDLE_VALUE;
   HANDLE standard_error_ = INVALID_HANDLE_VALUE;
   DWORD output_mode_ = 0;
   DWORD input_mode_ = 0;
 };
 
-TEST_F(ConsoleHandlesTest, ScreenOnStandardOutputKeysFromTheConsoleInRawMode) {
+TEST_F(ConsoleHandlesTest, ScreenOnStandardOutputKeysFromTheConsoleInRawModeWhateverStandardInputIs) {
+  const HANDLE file = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
   SetConsoleMode(keyboard_, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  SetStdHandle(STD_INPUT_HANDLE, file);
   SetStdHandle(STD_OUTPUT_HANDLE, screen_);
   const WindowsConsoleHandles handles = open_console_handles();
   EXPECT_EQ(handles.screen_output, screen_);
@@ -303,9 +309,10 @@ TEST_F(ConsoleHandlesTest, ScreenOnStandardOutputKeysFromTheConsoleInRawMode) {
   DWORD mode = 0;
   ASSERT_TRUE(GetConsoleMode(handles.screen_output, &mode));
   EXPECT_EQ(mode, static_cast<DWORD>(ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT));
-  ASSERT_TRUE(GetConsoleMode(handles.keyboard, &mode)) << "the keyboard is the console input";
+  ASSERT_TRUE(GetConsoleMode(handles.keyboard, &mode)) << "the keyboard is the console input, not the file";
   EXPECT_EQ(mode, 0u) << "no line input, echo or processed Ctrl+C";
   CloseHandle(handles.keyboard);
+  CloseHandle(file);
 }
 
 TEST_F(ConsoleHandlesTest, ScreenOnStandardErrorWhenStandardOutputIsRedirected) {
