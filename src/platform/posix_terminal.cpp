@@ -137,9 +137,12 @@ extern "C" void on_stop(int) {
   sigaddset(&stop, SIGTSTP);
   sigset_t previous;
   sigprocmask(SIG_UNBLOCK, &stop, &previous);
-  raise(SIGTSTP);  // stops here; SIGCONT's handler takes the terminal back once this one returns
+  raise(SIGTSTP);  // stops here, unless the process group is orphaned: then it goes straight on
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   set_handler(SIGTSTP, on_stop);
+  enter_terminal();
+  side.continued = 1;
+  wake_main_loop();
   errno = saved_errno;
 }
 

@@ -225,6 +225,7 @@ TEST_F(PosixTerminalTest, WindowSizeChangeRedrawsEverything) {
 pid_t start_waiting_child(const TerminalStreams& streams) {
   const pid_t child = fork();
   if (child == 0) {
+    setpgid(0, 0);  // a group of its own with its parent outside: not orphaned, so it can be stopped
     PosixTerminal terminal(streams);
     const Cell cell{'W', 7};
     terminal.write_row({0, 0}, &cell, 1);
