@@ -167,6 +167,7 @@ class Pane:
 
     def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False):
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
+        self.shell = self.socket_path = None
         self.socket = 'qv-e2e-%d-%d' % (os.getpid(), random.randrange(1 << 30))
         self.status_file = os.path.join(self.dir, 'status')
         self.stdout_file = os.path.join(self.dir, 'stdout')
@@ -182,9 +183,14 @@ class Pane:
             "trap '' HUP;" if ignore_hangup else '', self.dir, program, redirections, self.status_file, self.dir)
         environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
         environment.pop('TMUX', None)
-        self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
-                  '/bin/sh -c %s' % shlex.quote(script), env=environment)
-        self.shell = self.shell_pid()
+        try:
+            self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
+                      '/bin/sh -c %s' % shlex.quote(script), env=environment)
+            self.shell = self.shell_pid()
+            self.socket_path = self.tmux('display', '-p', '#{socket_path}').strip()
+        except Exception:
+            self.close()
+            raise
 
     def tmux(self, *arguments, env=None, input=None):
         result = subprocess.run(['tmux', '-u', '-L', self.socket] + list(arguments), env=env, input=input,
@@ -198,7 +204,11 @@ class Pane:
                        stderr=subprocess.DEVNULL)
         try:
             os.kill(self.shell, signal.SIGKILL)  # the shell's last sleep, when it ignores hang-ups
-        except OSError:
+        except (OSError, TypeError):
+            pass
+        try:
+            os.unlink(self.socket_path)  # the server leaves its socket behind
+        except (OSError, TypeError):
             pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
@@ -566,8 +576,9 @@ def main():
         if name not in CASES:
             parser.error('no case %r' % name)
         run, pane_options = CASES[name]
-        pane = Pane(options.program, **pane_options) if pane_options is not None else None
+        pane = None
         try:
+            pane = Pane(options.program, **pane_options) if pane_options is not None else None
             run(pane if pane else options.program)
             print('PASS %s' % name)
         except Failure as failure:
