@@ -41,7 +41,8 @@ class Failure(Exception):
 # --- Screens --------------------------------------------------------------------------------
 
 class Screen:
-    """The pane's cells: characters and console colour numbers ('d' for the terminal default)."""
+    """The pane's cells: characters and console colour numbers ('d' for the terminal default,
+    unless --default-colours says which console colours the terminal's defaults stand for)."""
 
     def __init__(self, rows):
         self.rows = rows  # each a list of (character, foreground, background)
@@ -58,7 +59,7 @@ class Screen:
     @staticmethod
     def parse(captured):
         rows = []
-        foreground, background = 'd', 'd'  # capture-pane carries the colours over from line to line
+        foreground, background = DEFAULT  # capture-pane carries the colours over from line to line
         for line in captured.split('\n')[:ROWS]:
             cells = []
             i = 0
@@ -70,11 +71,16 @@ class Screen:
                     continue
                 cells.append((line[i], foreground, background))
                 i += 1
-            cells += [(' ', 'd', 'd')] * (COLUMNS - len(cells))
+            cells += [(' ',) + DEFAULT] * (COLUMNS - len(cells))
             rows.append(cells[:COLUMNS])
         while len(rows) < ROWS:
-            rows.append([(' ', 'd', 'd')] * COLUMNS)
+            rows.append([(' ',) + DEFAULT] * COLUMNS)
         return Screen(rows)
+
+
+# What a cell in the terminal's default colours counts as: 'd' (a colour of its own), or the
+# console colours that a program drawing through the defaults means by them.
+DEFAULT = ('d', 'd')
 
 
 def apply_sgr(parameters, foreground, background):
@@ -83,7 +89,7 @@ def apply_sgr(parameters, foreground, background):
     while i < len(codes):
         code = codes[i]
         if code == 0:
-            foreground, background = 'd', 'd'
+            foreground, background = DEFAULT
         elif 30 <= code <= 37:
             foreground = CONSOLE_COLOUR[code - 30]
         elif 90 <= code <= 97:
@@ -93,9 +99,9 @@ def apply_sgr(parameters, foreground, background):
         elif 100 <= code <= 107:
             background = CONSOLE_COLOUR[code - 100] + 8
         elif code == 39:
-            foreground = 'd'
+            foreground = DEFAULT[0]
         elif code == 49:
-            background = 'd'
+            background = DEFAULT[1]
         elif code in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
             value = codes[i + 2]
             colour = (CONSOLE_COLOUR[value % 8] + (8 if value >= 8 else 0)) if value < 16 else 'x%d' % value
@@ -562,7 +568,12 @@ def main():
     parser.add_argument('--program', help='the command line that starts the program')
     parser.add_argument('--case', action='append', help='a case to run (all when none is named)')
     parser.add_argument('--list', action='store_true', help='list the cases')
+    parser.add_argument('--default-colours', metavar='FG,BG',
+                        help='console colours that the terminal\'s default colours stand for (e.g. 7,0)')
     options = parser.parse_args()
+    if options.default_colours:
+        global DEFAULT
+        DEFAULT = tuple(int(c) for c in options.default_colours.split(','))
     if options.list:
         print('\n'.join(CASES))
         return 0
