@@ -11,6 +11,7 @@
 #include "input/keys.h"
 #include "platform/memory_console.h"
 #include "support/screen.h"
+#include "support/set_clock.h"
 
 namespace qv {
 namespace {
@@ -23,15 +24,6 @@ using test::screen_dump;
 using test::type_line;
 
 const std::string rule = "-----------------------------------------";
-
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(TimeOfDay time) : time_(time) {}
-  TimeOfDay time_of_day() const override { return time_; }
-
- private:
-  TimeOfDay time_;
-};
 
 // What a pass leaves on screen. `colour` is the colour in force when the pass began (7 in the
 // first pass, 15 later): it fills the cleared screen and shows the titles, prompts and answers.
@@ -69,7 +61,7 @@ class MainLoop : public ::testing::Test {
   MemoryConsole device;
   NoConsoleWindow frame;
   Console console{device, frame};
-  FixedClock clock{TimeOfDay{12, 0, 0, 500}};
+  test::SetClock clock{TimeOfDay{12, 0, 0, 500}};
 };
 
 struct TypedPass {

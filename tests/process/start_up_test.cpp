@@ -10,6 +10,7 @@
 #include "platform/memory_console.h"
 #include "process/run_time_error.h"
 #include "support/screen.h"
+#include "support/set_clock.h"
 #include "text/random.h"
 
 namespace qv {
@@ -20,18 +21,13 @@ using test::press_escape;
 using test::screen_dump;
 using test::type_line;
 
-class NoonClock : public Clock {
- public:
-  TimeOfDay time_of_day() const override { return TimeOfDay{12, 0, 0, 500}; }
-};
-
 class RunProgram : public ::testing::Test {
  protected:
   int run() { return run_program(device, frame, clock); }
 
   MemoryConsole device;
   NoConsoleWindow frame;
-  NoonClock clock;
+  test::SetClock clock{TimeOfDay{12, 0, 0, 500}};
 };
 
 const std::string rule = "-----------------------------------------";

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/system_clock.h"
+#include "support/set_clock.h"
 
 namespace qv {
 namespace {
@@ -18,14 +19,7 @@ namespace {
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 
-class SetClock : public Clock {
- public:
-  explicit SetClock(TimeOfDay time) : time_(time) {}
-  TimeOfDay time_of_day() const override { return time_; }
-
- private:
-  TimeOfDay time_;
-};
+using test::SetClock;
 
 std::string hex(std::uint32_t value) {
   char buffer[16];
