@@ -94,8 +94,8 @@ std::string kept_digits(std::uint64_t fifteen) {
 
 std::string exponent_form(const std::string& digits, const char* exponent_sign, int exponent) {
   std::string text(1, digits[0]);
-  if (digits.size() > 1) text += "." + digits.substr(1);
-  return text + exponent_sign + std::to_string(exponent);
+  if (digits.size() > 1) text.append(".").append(digits, 1);
+  return text.append(exponent_sign).append(std::to_string(exponent));
 }
 
 // The digits d1 ... dn laid out for |value| = 0.d1...dn x 10^E.
@@ -104,9 +104,12 @@ std::string layout(const std::string& digits, int e) {
   if (e > significant_digits) return exponent_form(digits, "E+", e - 1);
   if (e <= 0 && n - e > significant_digits) return exponent_form(digits, "E-", 1 - e);
   if (e >= n) return digits + std::string(static_cast<std::size_t>(e - n), '0');
-  if (e > 0) return digits.substr(0, static_cast<std::size_t>(e)) + "." + digits.substr(static_cast<std::size_t>(e));
-  return "." + std::string(static_cast<std::size_t>(-e), '0') + digits;
+  if (e > 0) return std::string(digits, 0, static_cast<std::size_t>(e)).append(".").append(digits, static_cast<std::size_t>(e));
+  return std::string(".").append(static_cast<std::size_t>(-e), '0').append(digits);
 }
+
+// The sign position, then the digits.
+Text signed_text(bool negative, const std::string& digits) { return Text(negative ? "-" : " ").append(digits); }
 
 }  // namespace
 
@@ -131,7 +134,7 @@ Text number_text(extended value) {
   if (fields.exponent_field == 0x7FFF) {
     // Infinity shows as the largest number of the old decimal range; a NaN as zero.
     if ((fields.significand >> 48) != 0x8000u) return " 0";
-    return Text(fields.negative ? "-" : " ") + "9.99999999999999E+998";
+    return signed_text(fields.negative, "9.99999999999999E+998");
   }
   // Subnormals, and unnormals that the FPU refuses as operands, show as zero.
   if (fields.exponent_field == 0 || !integer_bit) return " 0";
@@ -139,10 +142,10 @@ Text number_text(extended value) {
   const extended magnitude = std::fabs(value);
   if (magnitude < static_cast<extended>(ten_to_15)) {
     const auto whole = static_cast<std::uint64_t>(magnitude);
-    if (static_cast<extended>(whole) == magnitude) return Text(fields.negative ? "-" : " ") + std::to_string(whole);
+    if (static_cast<extended>(whole) == magnitude) return signed_text(fields.negative, std::to_string(whole));
   }
   const Digits digits = significant_digits_of(magnitude, fields.exponent_field - 16383);
-  return Text(fields.negative ? "-" : " ") + layout(kept_digits(digits.fifteen), digits.k + 1);
+  return signed_text(fields.negative, layout(kept_digits(digits.fifteen), digits.k + 1));
 }
 
 Text integer_text(extended value) { return trim_trailing_blanks(trim_leading_blanks(number_text(value))); }
