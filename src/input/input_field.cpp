@@ -2,7 +2,9 @@
 
 namespace qv {
 
-Text first_input_field(const Text& line) {
+namespace {
+
+Text field_of(const Text& line) {
   const std::size_t start = line.find_first_not_of(' ');
   if (start == Text::npos) return Text();
   if (line[start] == '"') {
@@ -13,6 +15,12 @@ Text first_input_field(const Text& line) {
   }
   const std::size_t comma = line.find(',', start);
   return trim_trailing_blanks(line.substr(start, comma == Text::npos ? Text::npos : comma - start));
+}
+
+}  // namespace
+
+Text first_input_field(const Text& line) {
+  return text_or_fallback([&] { return field_of(line); }, [] { return Text(); });
 }
 
 }  // namespace qv

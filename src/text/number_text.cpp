@@ -128,7 +128,9 @@ extended scale_by_ten_power(extended value, std::int16_t p) {
   return power > 0 ? value * factor : value / factor;
 }
 
-Text number_text(extended value) {
+namespace {
+
+Text number_text_of(extended value) {
   const ExtendedFields fields = fields_of(value);
   const bool integer_bit = (fields.significand >> 63) != 0;
   if (fields.exponent_field == 0x7FFF) {
@@ -146,6 +148,12 @@ Text number_text(extended value) {
   }
   const Digits digits = significant_digits_of(magnitude, fields.exponent_field - 16383);
   return signed_text(fields.negative, layout(kept_digits(digits.fifteen), digits.k + 1));
+}
+
+}  // namespace
+
+Text number_text(extended value) {
+  return text_or_fallback([&] { return number_text_of(value); }, [] { return Text(); });
 }
 
 Text integer_text(extended value) { return trim_trailing_blanks(trim_leading_blanks(number_text(value))); }

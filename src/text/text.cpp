@@ -2,15 +2,17 @@
 
 #include <limits>
 
-#include "process/run_time_error.h"
-
 namespace qv {
 
 namespace {
 constexpr std::int64_t longest_text = std::numeric_limits<std::int32_t>::max();
-}
 
-Text concat(const Text& left, const Text& right) { return left + right; }
+Text no_text() { return Text(); }
+}  // namespace
+
+Text concat(const Text& left, const Text& right) {
+  return text_or_fallback([&] { return left + right; }, no_text);
+}
 
 Text char_text(std::int32_t code) {
   if (code == -1) return Text();
@@ -28,7 +30,8 @@ Text mid_text(const Text& source, std::int32_t start, std::int32_t length) {
   if (length <= 0 || first > size) return Text();
   const std::int64_t available = size - first + 1;
   const std::int64_t taken = length < available ? length : available;
-  return source.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(taken));
+  return text_or_fallback([&] { return source.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(taken)); },
+                          [&] { return source; });
 }
 
 Text replace_all(const Text& source, const Text& pattern, const Text& replacement) {
@@ -45,26 +48,31 @@ Text replace_all(const Text& source, const Text& pattern, const Text& replacemen
     record_run_time_error(run_time_error_out_of_range);
     return Text();
   }
-  Text result;
-  result.reserve(static_cast<std::size_t>(result_length));
-  std::size_t copied = 0;
-  for (std::size_t at = source.find(pattern); at != Text::npos; at = source.find(pattern, at + pattern.size())) {
-    result.append(source, copied, at - copied);
-    result.append(replacement);
-    copied = at + pattern.size();
-  }
-  result.append(source, copied, Text::npos);
-  return result;
+  return text_or_fallback(
+      [&] {
+        Text result;
+        result.reserve(static_cast<std::size_t>(result_length));
+        std::size_t copied = 0;
+        for (std::size_t at = source.find(pattern); at != Text::npos; at = source.find(pattern, at + pattern.size())) {
+          result.append(source, copied, at - copied);
+          result.append(replacement);
+          copied = at + pattern.size();
+        }
+        return result.append(source, copied, Text::npos);
+      },
+      no_text);
 }
 
 Text trim_leading_blanks(const Text& text) {
   const std::size_t first = text.find_first_not_of(' ');
-  return first == Text::npos ? Text() : text.substr(first);
+  if (first == Text::npos) return Text();
+  return text_or_fallback([&] { return text.substr(first); }, [&] { return text; });
 }
 
 Text trim_trailing_blanks(const Text& text) {
   const std::size_t last = text.find_last_not_of(' ');
-  return last == Text::npos ? Text() : text.substr(0, last + 1);
+  if (last == Text::npos) return Text();
+  return text_or_fallback([&] { return text.substr(0, last + 1); }, [&] { return text; });
 }
 
 bool texts_equal(const Text& left, const Text& right) { return left == right; }

@@ -2,8 +2,11 @@
 // The text value: a sequence of bytes 0-255 with an explicit length; NUL is an ordinary byte.
 // Texts are plain values and no operation changes its arguments.
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
+
+#include "process/run_time_error.h"
 
 namespace qv {
 
@@ -12,6 +15,23 @@ using Text = std::string;
 // The byte at a position, as the unsigned code the console shows.
 inline std::uint8_t code_at(const Text& text, std::size_t index) {
   return static_cast<std::uint8_t>(text[index]);
+}
+
+// The text that `build` makes; when memory runs out, run-time error 7 is recorded and the
+// operation carries on with the text that `fallback` gives, or the empty text when even that
+// copy finds no memory.
+template <typename Build, typename Fallback>
+Text text_or_fallback(Build build, Fallback fallback) {
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+  }
+  record_run_time_error(run_time_error_out_of_memory);
+  try {
+    return fallback();
+  } catch (const std::bad_alloc&) {
+    return Text();
+  }
 }
 
 Text concat(const Text& left, const Text& right);
