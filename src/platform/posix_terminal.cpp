@@ -148,7 +148,12 @@ extern "C" void on_stop(int) {
 
 extern "C" void on_continue(int) {
   const int saved_errno = errno;
-  if (side.left) enter_terminal();
+  if (side.left) {
+    enter_terminal();
+  } else {
+    // Stopped without our handler (SIGSTOP): the shell may have put its own modes back meanwhile.
+    tcsetattr(side.keyboard, TCSANOW, &side.raw);
+  }
   side.continued = 1;
   wake_main_loop();
   errno = saved_errno;

@@ -270,5 +270,24 @@ TEST_F(PosixTerminalTest, StopPutsTheModesBackAndContinueTakesThemAgain) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
 }
 
+TEST_F(PosixTerminalTest, ContinueAfterAnUncatchableStopTakesRawModesAgain) {
+  const TerminalStreams child_streams = streams();
+  const pid_t child = start_waiting_child(child_streams);
+  ASSERT_GT(child, 0);
+  read_until("W");
+  kill(child, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // The shell takes the terminal back with its own modes while the program is stopped.
+  ASSERT_EQ(tcsetattr(probe_, TCSANOW, &original_), 0);
+  shown_.clear();
+  kill(child, SIGCONT);
+  read_until("W");  // the full redraw
+  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "keys raw again after fg";
+  kill(child, SIGTERM);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
 }  // namespace
 }  // namespace qv
