@@ -195,6 +195,7 @@ constexpr int keypad_last = 57427;   // … KP_LEFT … KP_BEGIN
 
 void emit_keypad(std::vector<InputRecord>& keys, int number, std::uint32_t modifiers) {
   constexpr std::uint8_t digit_scans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+  const bool ctrl = (modifiers & modifier_left_ctrl) != 0;
   const int index = number - keypad_first;
   if (index < 10) return emit(keys, static_cast<std::uint8_t>('0' + index), digit_scans[index], modifiers);
   switch (number) {
@@ -203,7 +204,7 @@ void emit_keypad(std::vector<InputRecord>& keys, int number, std::uint32_t modif
     case 57411: return emit(keys, '*', 55, modifiers);
     case 57412: return emit(keys, '-', 74, modifiers);
     case 57413: return emit(keys, '+', 78, modifiers);
-    case 57414: return emit(keys, '\r', scan_enter, modifiers | modifier_enhanced_key);
+    case 57414: return emit(keys, ctrl ? '\n' : '\r', scan_enter, modifiers | modifier_enhanced_key);
     case 57415: return emit(keys, '=', 13, modifiers);
     case 57416: return emit(keys, ',', 51, modifiers);
     default: break;
@@ -217,6 +218,8 @@ void emit_keypad(std::vector<InputRecord>& keys, int number, std::uint32_t modif
 void emit_numbered_key(std::vector<InputRecord>& keys, int number, std::uint32_t modifiers) {
   const bool ctrl = (modifiers & modifier_left_ctrl) != 0;
   if (number == esc || (ctrl && number == '[')) return emit_escape(keys, modifiers);
+  // Ctrl+Enter gives 10 on a console, a character the line editor ignores.
+  if (ctrl && number == '\r') return emit(keys, '\n', scan_enter, modifiers);
   if (number == '\r' || number == '\t' || number == 0x7F || number == 0x08) {
     return emit_byte_key(keys, static_cast<std::uint8_t>(number), modifiers);
   }

@@ -211,6 +211,9 @@ TEST(TerminalKeys, ProgressiveKeyboardProtocolForms) {
       {"\x1b[27;5u", {{27, 1, ctrl}}},
       {"\x1b[91;5u", {{27, 1, ctrl}}},  // Ctrl+[ is Esc as well
       {"\x1b[13u", {{13, 28}}},
+      {"\x1b[13;5u", {{10, 28, ctrl}}},  // Ctrl+Enter gives 10, as on a console: no end of line
+      {"\x1b[57414;5u", {{10, 28, ctrl | enhanced}}},
+      {"\x1b[27;5;13~", {{10, 28, ctrl}}},
       {"\x1b[9;2u", {{9, 15, shift}}},
       {"\x1b[127u", {{8, 14}}},
       {"\x1b[97;5u", {{1, 30, ctrl}}},
