@@ -28,8 +28,14 @@ constexpr std::string_view protocol_push = "\x1b[>1u";  // flag 1: Esc and Alt k
 constexpr std::string_view protocol_pop = "\x1b[<u";
 constexpr std::string_view plain_look = "\x1b[0m\x1b[?25h";
 
-constexpr int terminating_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+// Every signal whose default action ends the process, so that none leaves the terminal raw:
+// the requests to end, the timers and limits, and the faults.
+constexpr int terminating_signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGINT,  SIGUSR1, SIGUSR2, SIGALRM,
+                                       SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS,
+                                       SIGFPE,  SIGILL,    SIGTRAP, SIGSYS};
+constexpr int handled_signals[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGINT,  SIGUSR1, SIGUSR2, SIGALRM,
+                                   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS,
+                                   SIGFPE,    SIGILL,  SIGTRAP, SIGSYS,  SIGTSTP, SIGCONT, SIGWINCH};
 constexpr std::size_t handled_count = std::size(handled_signals);
 
 // What the signal handlers need, set up by the one PosixTerminal of the process. Handlers only

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -238,17 +239,21 @@ pid_t start_waiting_child(const TerminalStreams& streams) {
 }
 
 TEST_F(PosixTerminalTest, TerminatingSignalPutsTheTerminalBackAndStillEndsTheProcess) {
-  const TerminalStreams child_streams = streams();
-  const pid_t child = start_waiting_child(child_streams);
-  ASSERT_GT(child, 0);
-  read_until("W");
-  kill(child, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the parent still sees the signal";
-  read_until("\x1b[?2004l");
-  EXPECT_NE(shown_.find("\x1b[0m\x1b[?25h", shown_.find("W")), std::string::npos);
-  EXPECT_EQ(modes().c_lflag, original_.c_lflag);
+  for (const int number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGALRM, SIGABRT, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(number));
+    shown_.clear();
+    const TerminalStreams child_streams = streams();
+    const pid_t child = start_waiting_child(child_streams);
+    ASSERT_GT(child, 0);
+    read_until("W");
+    kill(child, number);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "the parent still sees the signal";
+    read_until("\x1b[?2004l");
+    EXPECT_NE(shown_.find("\x1b[0m\x1b[?25h", shown_.find("W")), std::string::npos);
+    EXPECT_EQ(modes().c_lflag, original_.c_lflag);
+  }
 }
 
 TEST_F(PosixTerminalTest, StopPutsTheModesBackAndContinueTakesThemAgain) {
