@@ -9,9 +9,11 @@ namespace {
 constexpr int largest_buffer_side = 32767;
 }
 
+// Sides are kept within a console's limits, so no cell count or index can overflow an int.
 MemoryConsole::MemoryConsole(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)),
-      window_{0, 0, columns - 1, rows - 1} {}
+    : columns_(std::clamp(columns, 1, largest_buffer_side)), rows_(std::clamp(rows, 1, largest_buffer_side)),
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),
+      window_{0, 0, columns_ - 1, rows_ - 1} {}
 
 bool MemoryConsole::buffer_info(BufferInfo& info) {
   info.columns = columns_;

@@ -69,6 +69,19 @@ TEST(MemoryConsole, LargestWindowLimitsTheWindow) {
   EXPECT_TRUE(console.set_window({0, 0, 79, 39}));
 }
 
+TEST(MemoryConsole, SidesStayWithinAConsolesLimits) {
+  const struct {
+    int columns, rows, kept_columns, kept_rows;
+  } cases[] = {{0, -3, 1, 1}, {70000, 2, 32767, 2}, {80, 25, 80, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    MemoryConsole console(c.columns, c.rows);
+    EXPECT_EQ(console.columns(), c.kept_columns);
+    EXPECT_EQ(console.rows(), c.kept_rows);
+    EXPECT_EQ(console.window(), (Rect{0, 0, c.kept_columns - 1, c.kept_rows - 1}));
+  }
+}
+
 TEST(MemoryConsole, TitleStopsAtTheFirstNul) {
   MemoryConsole console;
   console.set_title(Text("Quinto\0ravela", 13));
