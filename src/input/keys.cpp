@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/pc_keyboard.h"
+
 namespace qv {
 
 namespace {
 
-constexpr std::uint8_t scan_escape = 1;
 constexpr std::uint8_t character_escape = 27;
 
 // Keys that only change what other keys mean; pressed alone they are no key.

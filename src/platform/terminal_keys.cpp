@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/code_page_850.h"
+#include "platform/pc_keyboard.h"
 
 namespace qv {
 
@@ -12,61 +13,12 @@ namespace {
 constexpr std::uint8_t esc = 0x1B;
 constexpr std::size_t longest_parameters = 64;
 
-// Set-1 scan codes of keys that give no character.
-enum : std::uint16_t {
-  scan_escape = 1,
-  scan_backspace = 14,
-  scan_tab = 15,
-  scan_enter = 28,
-  scan_space = 57,
-  scan_f1 = 59,
-  scan_home = 71,
-  scan_up = 72,
-  scan_page_up = 73,
-  scan_left = 75,
-  scan_keypad_5 = 76,
-  scan_right = 77,
-  scan_end = 79,
-  scan_down = 80,
-  scan_page_down = 81,
-  scan_insert = 82,
-  scan_delete = 83,
-  scan_f11 = 87,
-  scan_f12 = 88,
-};
-
-struct UsKey {
-  std::uint8_t scan_code = 0;
-  bool shifted = false;
-};
-
-// Where each printable ASCII character lies on a US keyboard.
-constexpr std::array<UsKey, 128> us_layout = [] {
-  std::array<UsKey, 128> layout{};
-  constexpr std::string_view letters = "qwertyuiop" "asdfghjkl" "zxcvbnm";
-  constexpr std::uint8_t letter_scans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                           33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    layout[static_cast<std::size_t>(letters[i])] = {letter_scans[i], false};
-    layout[static_cast<std::size_t>(letters[i] - 'a' + 'A')] = {letter_scans[i], true};
-  }
-  constexpr std::string_view plain = "1234567890-=[];'`\\,./";
-  constexpr std::string_view shifted = "!@#$%^&*()_+{}:\"~|<>?";
-  constexpr std::uint8_t pair_scans[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 26, 27, 39, 40, 41, 43, 51, 52, 53};
-  for (std::size_t i = 0; i < plain.size(); ++i) {
-    layout[static_cast<std::size_t>(plain[i])] = {pair_scans[i], false};
-    layout[static_cast<std::size_t>(shifted[i])] = {pair_scans[i], true};
-  }
-  layout[' '] = {scan_space, false};
-  return layout;
-}();
-
 // The character the key of an unshifted ASCII character gives with Shift.
 std::uint8_t shifted_character(std::uint8_t character) {
   if (character >= 'a' && character <= 'z') return static_cast<std::uint8_t>(character - 'a' + 'A');
   for (int other = 33; other < 127; ++other) {
-    const UsKey key = us_layout[static_cast<std::size_t>(other)];
-    if (key.shifted && key.scan_code == us_layout[character].scan_code && !us_layout[character].shifted) {
+    const UsKey key = us_key_of(static_cast<std::uint8_t>(other));
+    if (key.shifted && key.scan_code == us_key_of(character).scan_code && !us_key_of(character).shifted) {
       return static_cast<std::uint8_t>(other);
     }
   }
@@ -84,7 +36,7 @@ void emit_escape(std::vector<InputRecord>& keys, std::uint32_t modifiers = 0) { 
 
 // A printable ASCII character as typed on a US keyboard.
 void emit_ascii(std::vector<InputRecord>& keys, std::uint8_t character, std::uint32_t modifiers) {
-  const UsKey key = us_layout[character];
+  const UsKey key = us_key_of(character);
   emit(keys, character, key.scan_code, modifiers | (key.shifted ? std::uint32_t{modifier_shift} : 0u));
 }
 
@@ -104,7 +56,7 @@ void emit_byte_key(std::vector<InputRecord>& keys, std::uint8_t byte, std::uint3
     default: break;
   }
   if (byte < 0x20) {
-    const UsKey letter = us_layout[static_cast<std::size_t>('a' + byte - 1)];
+    const UsKey letter = us_key_of(static_cast<std::uint8_t>('a' + byte - 1));
     return emit(keys, byte, letter.scan_code, modifiers | modifier_left_ctrl);
   }
   emit_ascii(keys, byte, modifiers);
@@ -227,11 +179,11 @@ void emit_numbered_key(std::vector<InputRecord>& keys, int number, std::uint32_t
   if (number >= 0x20 && number < 0x7F) {
     auto character = static_cast<std::uint8_t>(number);
     if (ctrl && character >= 'a' && character <= 'z') {
-      return emit(keys, static_cast<std::uint8_t>(character & 0x1F), us_layout[character].scan_code, modifiers);
+      return emit(keys, static_cast<std::uint8_t>(character & 0x1F), us_key_of(character).scan_code, modifiers);
     }
     if (ctrl && (character == '\\' || character == ']')) return emit_byte_key(keys, character & 0x1F, modifiers);
     if (modifiers & modifier_shift) character = shifted_character(character);
-    return emit(keys, character, us_layout[character].scan_code, modifiers);
+    return emit(keys, character, us_key_of(character).scan_code, modifiers);
   }
   if (number >= 0x80 && (number < 0xE000 || number > 0xF8FF)) {
     const auto byte = cp850_byte(static_cast<char32_t>(number));

@@ -144,9 +144,9 @@ TEST_F(MainLoop, EveryKeyButEscStartsANewPass) {
     std::uint32_t modifiers;
   };
   const Case cases[] = {
-      {"F1", 0, test::scan_f1, 0},
-      {"arrow down", 0, test::scan_down, modifier_enhanced_key},
-      {"Enter", 13, test::scan_enter, 0},
+      {"F1", 0, scan_f1, 0},
+      {"arrow down", 0, scan_down, modifier_enhanced_key},
+      {"Enter", 13, scan_enter, 0},
       {"Ctrl+C", 3, 46, modifier_left_ctrl},
       {"Alt+X", 'x', 45, modifier_left_alt},
       {"space", ' ', 57, 0},

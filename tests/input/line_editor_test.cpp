@@ -77,15 +77,15 @@ TEST_F(LineEditor, KeysWithoutMeaningChangeNeitherLineNorScreen) {
     std::uint32_t modifiers;
   };
   const Case cases[] = {
-      {"Tab", 9, test::scan_tab, 0},        {"Esc", 27, test::scan_escape, 0},
-      {"Esc without character", 0, 1, 0},   {"Ctrl+Enter", 10, test::scan_enter, modifier_left_ctrl},
+      {"Tab", 9, scan_tab, 0},        {"Esc", 27, scan_escape, 0},
+      {"Esc without character", 0, 1, 0},   {"Ctrl+Enter", 10, scan_enter, modifier_left_ctrl},
       {"Ctrl+A", 1, 30, modifier_left_ctrl}, {"Ctrl+G", 7, 34, modifier_left_ctrl},
       {"Ctrl+L", 12, 38, modifier_left_ctrl}, {"Ctrl+N", 14, 49, modifier_left_ctrl},
       {"Ctrl+_", 31, 12, modifier_left_ctrl | modifier_shift},
-      {"arrow left", 0, test::scan_left, modifier_enhanced_key}, {"Home", 0, test::scan_home, 0},
-      {"End", 0, 79, 0},                    {"Insert", 0, test::scan_insert, modifier_enhanced_key},
-      {"Delete", 0, test::scan_delete, modifier_enhanced_key},   {"F1", 0, test::scan_f1, 0},
-      {"F11", 0, test::scan_f11, 0},        {"Alt+X", 'x', 45, modifier_left_alt},
+      {"arrow left", 0, scan_left, modifier_enhanced_key}, {"Home", 0, scan_home, 0},
+      {"End", 0, 79, 0},                    {"Insert", 0, scan_insert, modifier_enhanced_key},
+      {"Delete", 0, scan_delete, modifier_enhanced_key},   {"F1", 0, scan_f1, 0},
+      {"F11", 0, scan_f11, 0},        {"Alt+X", 'x', 45, modifier_left_alt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,41 +23,15 @@ std::string shown(std::uint8_t character) {
   return escaped;
 }
 
-struct KeyOfChar {
-  std::uint16_t scan_code = 0;
-  bool shifted = false;
-};
-
-// The US layout: each row's unshifted and shifted characters in scan code order from `first`.
-struct LayoutRow {
-  std::uint16_t first;
-  std::string_view unshifted;
-  std::string_view shifted;
-};
-
-constexpr LayoutRow layout[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
-
-KeyOfChar key_of(std::uint8_t character) {
+// The key of a character: the control keys by name, the rest from the US layout.
+UsKey key_of(std::uint8_t character) {
   switch (character) {
     case '\r': return {scan_enter, false};
     case 27: return {scan_escape, false};
     case '\b': return {scan_backspace, false};
     case '\t': return {scan_tab, false};
-    case ' ': return {57, false};
-    default: break;
+    default: return us_key_of(character);  // none for a character typed with Alt and the keypad
   }
-  for (const LayoutRow& row : layout) {
-    const std::size_t plain = row.unshifted.find(static_cast<char>(character));
-    if (plain != std::string_view::npos) return {static_cast<std::uint16_t>(row.first + plain), false};
-    const std::size_t shifted = row.shifted.find(static_cast<char>(character));
-    if (shifted != std::string_view::npos) return {static_cast<std::uint16_t>(row.first + shifted), true};
-  }
-  return {};  // a character typed with Alt and the keypad: no key of its own
 }
 
 }  // namespace
@@ -96,7 +70,7 @@ std::string expected_screen(const std::vector<std::string>& rows, int total_rows
 }
 
 void type_char(MemoryConsole& console, std::uint8_t character) {
-  const KeyOfChar key = key_of(character);
+  const UsKey key = key_of(character);
   const std::uint32_t modifiers = key.shifted ? std::uint32_t{modifier_shift} : 0u;
   console.push_key(character, key.scan_code, modifiers);
 }

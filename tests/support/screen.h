@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/memory_console.h"
+#include "platform/pc_keyboard.h"
 
 namespace qv::test {
 
@@ -19,24 +20,6 @@ std::string screen_dump(const MemoryConsole& console);
 // The dump of a screen that shows `rows` from the top and then blank rows dumped as `blank_row`.
 std::string expected_screen(const std::vector<std::string>& rows, int total_rows = 25,
                             const std::string& blank_row = "[7]");
-
-// Scan codes of keys that tests press by name.
-enum : std::uint16_t {
-  scan_escape = 1,
-  scan_backspace = 14,
-  scan_tab = 15,
-  scan_enter = 28,
-  scan_left_shift = 42,
-  scan_f1 = 59,
-  scan_f11 = 87,
-  scan_home = 71,
-  scan_up = 72,
-  scan_left = 75,
-  scan_right = 77,
-  scan_down = 80,
-  scan_insert = 82,
-  scan_delete = 83,
-};
 
 // A press and its release of the key that types `character` on a US keyboard: letters and the
 // shifted symbols with Shift, '\r' as Enter, '\x1b' as Esc, '\b' as Backspace, '\t' as Tab.
