@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "process/run_time_error.h"
+#include "text/run_time_error.h"
 
 namespace qv {
 

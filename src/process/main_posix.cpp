@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "platform/console_device.h"
-#include "platform/posix_terminal.h"
+#include "platform/terminal/posix_terminal.h"
 #include "platform/system_clock.h"
 #include "process/start_up.h"
 

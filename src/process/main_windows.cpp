@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/system_clock.h"
-#include "platform/windows_console.h"
+#include "platform/windows/windows_console.h"
 #include "process/start_up.h"
 
 int main() {

@@ -5,7 +5,7 @@
 #include "app/main_loop.h"
 #include "console/console.h"
 #include "input/keys.h"
-#include "process/run_time_error.h"
+#include "text/run_time_error.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "process/run_time_error.h"
+#include "text/run_time_error.h"
 
 namespace qv {
 

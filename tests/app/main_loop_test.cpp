@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "input/keys.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "support/screen.h"
 #include "support/set_clock.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "support/screen.h"
 
 namespace qv {

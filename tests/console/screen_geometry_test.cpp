@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/memory_console.h"
-#include "process/run_time_error.h"
+#include "platform/memory/memory_console.h"
+#include "text/run_time_error.h"
 #include "support/screen.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 
 namespace qv {
 namespace {

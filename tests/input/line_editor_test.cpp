@@ -5,7 +5,7 @@
 #include <string>
 
 #include "input/keys.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "support/screen.h"
 
 namespace qv {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/memory_console.h"
-#include "process/run_time_error.h"
+#include "platform/memory/memory_console.h"
+#include "text/run_time_error.h"
 #include "support/screen.h"
 #include "support/set_clock.h"
 #include "text/random.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "platform/pc_keyboard.h"
 
 namespace qv::test {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "input/input_field.h"
-#include "process/run_time_error.h"
+#include "text/run_time_error.h"
 #include "text/number_text.h"
 #include "text/text.h"
 

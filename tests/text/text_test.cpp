@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "process/run_time_error.h"
+#include "text/run_time_error.h"
 
 namespace qv {
 namespace {

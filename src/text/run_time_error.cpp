@@ -1,4 +1,4 @@
-#include "process/run_time_error.h"
+#include "text/run_time_error.h"
 
 namespace qv {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_screen.h"
+#include "platform/memory/memory_console.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_screen.h"
 
 namespace qv {
 

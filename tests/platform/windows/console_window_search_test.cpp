@@ -1,4 +1,4 @@
-#include "platform/console_window_search.h"
+#include "platform/windows/console_window_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 #include <algorithm>
 #include <array>

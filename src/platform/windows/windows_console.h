@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/console_device.h"
-#include "platform/console_window_search.h"
+#include "platform/windows/console_window_search.h"
 
 namespace qv {
 
