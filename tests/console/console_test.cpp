@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory/memory_console.h"
+#include "support/recording_console.h"
 #include "support/screen.h"
 
 namespace qv {
@@ -32,7 +33,7 @@ class ScreenOutput : public ::testing::Test {
   }
   Coord cursor() const { return device.cursor(); }
 
-  MemoryConsole device;
+  test::RecordingConsole device;
   NoConsoleWindow frame;
   Console console{device, frame};
 };

@@ -24,7 +24,6 @@ bool MemoryConsole::buffer_info(BufferInfo& info) {
 }
 
 void MemoryConsole::write_row(Coord at, const Cell* cells, int count) {
-  row_writes_.push_back({at, count});
   if (at.y < 0 || at.y >= rows_ || at.x < 0) return;
   for (int i = 0; i < count && at.x + i < columns_; ++i) cell_at(at.x + i, at.y) = cells[i];
 }

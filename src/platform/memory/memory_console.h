@@ -55,14 +55,6 @@ class MemoryConsole : public ConsoleDevice {
   void set_largest_window(int columns, int rows) { largest_columns_ = columns; largest_rows_ = rows; }
   void set_cursor_shape_readable(bool readable) { shape_readable_ = readable; }
 
-  // Every write_row call, for checks on how output is cut into runs.
-  struct RowWrite {
-    Coord at;
-    int count;
-  };
-  const std::vector<RowWrite>& row_writes() const { return row_writes_; }
-  void forget_row_writes() { row_writes_.clear(); }
-
  private:
   Cell& cell_at(int x, int y) { return cells_[static_cast<std::size_t>(y * columns_ + x)]; }
 
@@ -79,7 +71,6 @@ class MemoryConsole : public ConsoleDevice {
   int largest_rows_ = 1000;
   std::deque<InputRecord> input_;
   std::function<void(MemoryConsole&)> wait_hook_;
-  std::vector<RowWrite> row_writes_;
 };
 
 }  // namespace qv

@@ -2,6 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every allocation of this test program is counted, so a test can tell that a device keeps
+// nothing of the work it does.
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
 namespace qv {
 namespace {
 
@@ -14,6 +35,16 @@ TEST(MemoryConsole, WriteRowClipsAtTheRowEnd) {
   EXPECT_EQ(console.row_text(0), "  ab");
   EXPECT_EQ(console.row_text(1), "");
   EXPECT_EQ(console.cell(3, 0), (Cell{'b', 2}));
+}
+
+// A long run of a program writes millions of rows: the console holds its cells and nothing more.
+TEST(MemoryConsole, RowWritesAllocateNothing) {
+  MemoryConsole console(80, 25);
+  const Cell cells[] = {{'a', 7}, {'b', 15}, {'c', 11}};
+  const long before = allocations.load();
+  for (int i = 0; i < 100000; ++i) console.write_row({i % 80, i % 25}, cells, 3);
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(console.cell(79, 24), (Cell{'a', 7}));
 }
 
 TEST(MemoryConsole, ScrollMovesRowsUpAndFillsTheBottomRow) {
