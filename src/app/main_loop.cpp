@@ -30,7 +30,7 @@ void print_title(Console& console) {
 // The typed line after a prompt, as a number: its first field, 0 when that holds none.
 extended read_number(Console& console, const Text& prompt) {
   print_text(console, prompt);
-  return text_to_number(first_input_field(read_input_line(console)));
+  return typed_line_value(read_input_line(console));
 }
 
 void read_coefficients(Console& console, const Clock& clock, std::int32_t& a, std::int32_t& b, std::int32_t& c) {
@@ -60,6 +60,8 @@ bool run_pass(Console& console, const Clock& clock) {
 }
 
 }  // namespace
+
+extended typed_line_value(const Text& line) { return text_to_number(first_input_field(line)); }
 
 std::int32_t coefficient_from_64_bits(extended typed) {
   const extended n = std::nearbyint(typed);

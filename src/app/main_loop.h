@@ -11,6 +11,9 @@ namespace qv {
 // Opens the results of a pass and closes them.
 inline const Text rule_line(41, '-');
 
+// A typed line as a number: its first field, 0 when that holds none.
+extended typed_line_value(const Text& line);
+
 // A typed number as a coefficient: rounded ties-to-even, then its low 32 bits (a and b) ...
 std::int32_t coefficient_from_64_bits(extended typed);
 // ... or itself when it fits in 32 bits, else -2147483648 (c).

@@ -1,12 +1,15 @@
-// Entry point on Linux and macOS: the program on the controlling terminal.
+// Entry point on Linux and macOS: the program on the controlling terminal, or with arguments
+// the command line on the standard streams.
 #include <unistd.h>
 
 #include "platform/console_device.h"
 #include "platform/terminal/posix_terminal.h"
 #include "platform/system_clock.h"
+#include "process/standard_streams.h"
 #include "process/start_up.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return qv::run_command_line_program(argc, argv);
   qv::TerminalStreams streams;
   if (!qv::open_terminal_streams(streams)) {
     static constexpr char message[] = "quintoravela: serve un terminale (needs a terminal)\n";

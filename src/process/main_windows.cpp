@@ -1,11 +1,14 @@
-// Entry point on Windows: the program in the console it was started from.
+// Entry point on Windows: the program in the console it was started from, or with arguments
+// the command line on the standard handles.
 #include <windows.h>
 
 #include "platform/system_clock.h"
 #include "platform/windows/windows_console.h"
+#include "process/standard_streams.h"
 #include "process/start_up.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return qv::run_command_line_program(argc, argv);
   const qv::WindowsConsoleHandles handles = qv::open_console_handles();
   qv::WindowsConsole console(handles);
   qv::WindowsConsoleWindow window_frame(qv::windows_platform_id());

@@ -17,12 +17,16 @@ void load_floating_point_mode() {
 #endif
 }
 
-int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock) {
-  Console console{device, window_frame};
-  read_cursor_shape(console);
+void prepare_run_time() {
   reset_random_state();
   clear_run_time_error();
   load_floating_point_mode();
+}
+
+int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock) {
+  Console console{device, window_frame};
+  read_cursor_shape(console);
+  prepare_run_time();
   try {
     return main_loop(console, clock);
   } catch (const KeyboardClosed&) {

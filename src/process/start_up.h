@@ -13,6 +13,10 @@ constexpr int exit_code_keyboard_gone = 255;
 // to nearest with ties to even.
 void load_floating_point_mode();
 
+// Resets the random generator and the run-time error record and loads the floating-point mode:
+// what the interactive program and the command line both need before any arithmetic.
+void prepare_run_time();
+
 // Everything between the entry point and the exit: resets the run-time state, reads the cursor
 // shape, loads the floating-point mode and runs the main loop. Returns the exit code.
 int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock);

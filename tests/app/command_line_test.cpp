@@ -1,0 +1,232 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/example_generator.h"
+#include "support/set_clock.h"
+
+namespace qv {
+namespace {
+
+// What a stream received: the text, "[N]" where colour N begins, "[/]" where the stream's own
+// colours come back.
+class RecordingStream : public OutputStream {
+ public:
+  void write(std::string_view utf8) override { written += utf8; }
+  void set_colour(std::int32_t colour) override { written += "[" + std::to_string(colour) + "]"; }
+  void default_colour() override { written += "[/]"; }
+  void flush() override { flushed = written.size(); }
+
+  std::string written;
+  std::size_t flushed = 0;
+};
+
+struct Outcome {
+  int status;
+  std::string output;
+  std::string error;
+};
+
+const std::string usage_first_line = "uso: quintoravela              il programma interattivo\n";
+
+class CommandLine : public ::testing::Test {
+ protected:
+  Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::istringstream in(input);
+    RecordingStream output;
+    RecordingStream error;
+    const int status = run_command_line(arguments, {in, output, error}, clock);
+    EXPECT_EQ(output.flushed, output.written.size()) << "standard output not flushed at the end";
+    EXPECT_EQ(error.flushed, error.written.size()) << "standard error not flushed at the end";
+    return {status, output.written, error.written};
+  }
+
+  test::SetClock clock{TimeOfDay{9, 30, 15, 250}};
+};
+
+std::string joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += "\"" + argument + "\" ";
+  return text;
+}
+
+TEST_F(CommandLine, ThreeArgumentsPrintTheResultLinesOfAPass) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+    int status;
+  };
+  const Case cases[] = {
+      {{"1", "-5", "6"}, "[15](x²-5x+6) = [11](x-3)(x-2)[/]\n[15](x²-5x+6) = [11](x-2)(x-3)[/]\n", 0},
+      {{"2", "4", "2"}, "[15](2x²+4x+2) = [11]2(x+1)(x+1)[/]\n", 0},
+      {{"-2", "10", "-12"}, "[15](-2x²+10x-12) = [11]-2(x-3)(x-2)[/]\n[15](-2x²+10x-12) = [11]-2(x-2)(x-3)[/]\n", 0},
+      {{"-1", "1", "2"}, "[15](-x²+1x+2) = [11](-x+2)(x+1)[/]\n[15](-x²+1x+2) = [11](-x-1)(x-2)[/]\n", 0},
+      {{"-6", "-5", "-1"}, "[15](-6x²-5x-1) = [11](-3x-1)(2x+1)[/]\n[15](-6x²-5x-1) = [11](-2x-1)(3x+1)[/]\n", 0},
+      {{"10", "-1", "-2"}, "[15](10x²-1x-2) = [11](5x+2)(2x-1)[/]\n[15](10x²-1x-2) = [11](2x-1)(5x+2)[/]\n", 0},
+      {{"1", "1", "1"}, "[14]Non trovo la soluzione[/]\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.arguments));
+    const Outcome result = run(c.arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+// Each argument counts as a line typed at its prompt: first field, number text, rounding ties to
+// even, the 64-bit rule for A and B and the 32-bit rule for C.
+TEST_F(CommandLine, ArgumentsAreReadAsTypedLines) {
+  struct Case {
+    std::vector<std::string> typed;
+    std::vector<std::string> plain;
+  };
+  const Case cases[] = {
+      {{"2.5", "3.5", "2.5"}, {"2", "4", "2"}},
+      {{"0.6", "-5.5", "6.5"}, {"1", "-6", "6"}},
+      {{"1,5", "\"-5\"x", "  6  "}, {"1", "-5", "6"}},
+      {{"&H1", "-.5e1", "6abc"}, {"1", "-5", "6"}},
+      {{"1", "4294967297", "2"}, {"1", "1", "2"}},
+      {{"4294967297", "-3000000000", "7"}, {"1", "1294967296", "7"}},
+      {{"1", "-3", "3000000000"}, {"1", "-3", "-2147483648"}},
+      {{"1", "2", "-1e30"}, {"1", "2", "-2147483648"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.typed));
+    const Outcome typed = run(c.typed);
+    const Outcome plain = run(c.plain);
+    EXPECT_EQ(typed.output, plain.output);
+    EXPECT_EQ(typed.status, plain.status);
+    EXPECT_NE(typed.output, "");
+  }
+}
+
+TEST_F(CommandLine, HelpAndVersion) {
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind(usage_first_line, 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("quintoravela --example"), std::string::npos);
+  EXPECT_NE(help.output.find("Stato d'uscita"), std::string::npos);
+  EXPECT_EQ(help.error, "");
+
+  const Outcome version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("quintoravela ") + QV_VERSION + "\n");
+  EXPECT_EQ(version.error, "");
+}
+
+TEST_F(CommandLine, UsageErrorsSayWhatIsWrongThenTheUsageAndPrintNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--colour"}, "quintoravela: opzione sconosciuta: --colour"},
+      {{"-h"}, "quintoravela: opzione sconosciuta: -h"},
+      {{"1", "-x", "2"}, "quintoravela: opzione sconosciuta: -x"},
+      {{"-\x1b[2J"}, "quintoravela: opzione sconosciuta: -?[2J"},
+      {{"--help", "1"}, "quintoravela: l'opzione --help va data da sola"},
+      {{"1", "2", "--version"}, "quintoravela: l'opzione --version va data da sola"},
+      {{"-", "-"}, "quintoravela: l'opzione - va data da sola"},
+      {{"1"}, "quintoravela: servono tre coefficienti A B C, ricevuti 1"},
+      {{"1", "2"}, "quintoravela: servono tre coefficienti A B C, ricevuti 2"},
+      {{"1", "2", "3", "4"}, "quintoravela: servono tre coefficienti A B C, ricevuti 4"},
+      {{"0", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
+      {{"abc", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
+      {{"-0.5", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
+      {{"4294967296", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.arguments));
+    const Outcome result = run(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error.substr(0, result.error.find('\n') + 1), c.message + "\n");
+    EXPECT_EQ(result.error.find(usage_first_line), c.message.size() + 1);
+  }
+}
+
+TEST_F(CommandLine, NegativeCoefficientsAreNotOptions) {
+  const Outcome result = run({"-6", "-5", "-1"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.error, "");
+  EXPECT_NE(result.output, "");
+}
+
+TEST_F(CommandLine, ExampleFactorsTheTrinomialEnterAloneDraws) {
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  std::int32_t c = 0;
+  generate_example(a, b, c, clock);
+  const Outcome drawn = run({std::to_string(a), std::to_string(b), std::to_string(c)});
+  const Outcome example = run({"--example"});
+  EXPECT_EQ(example.status, 0);
+  EXPECT_EQ(example.error, "");
+  EXPECT_EQ(example.output, drawn.output);
+  EXPECT_NE(example.output.find(" = "), std::string::npos);
+}
+
+TEST_F(CommandLine, StandardInputGivesOneTrinomialPerLine) {
+  const std::string input =
+      "1 -5 6\n"
+      "1 2\n"            // two fields
+      "\n"               // blank lines are passed over
+      " \t \n"
+      "1\t1   1\r\n"     // tabs, runs of blanks, a CR LF line end
+      "0 1 2\n"          // A reads as 0
+      "1 2 3 4\n"
+      "2.5,9 3.5 2.5";   // typed-line rules; no line end at the end
+  const Outcome result = run({"-"}, input);
+  EXPECT_EQ(result.output,
+            "[15](x²-5x+6) = [11](x-3)(x-2)[/]\n[15](x²-5x+6) = [11](x-2)(x-3)[/]\n\n"
+            "[14]Non trovo la soluzione[/]\n\n"
+            "[15](2x²+4x+2) = [11]2(x+1)(x+1)[/]\n\n");
+  EXPECT_EQ(result.error,
+            "quintoravela: riga 2: servono tre campi A B C, trovati 2\n"
+            "quintoravela: riga 6: il coefficiente A vale 0\n"
+            "quintoravela: riga 7: servono tre campi A B C, trovati 4\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(CommandLine, StandardInputStatusFollowsEveryLine) {
+  struct Case {
+    std::string input;
+    int status;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"1 -5 6\n2 4 2\n", 0},
+      {"1 -5 6\n1 1 1\n", 1},
+      {"1 -5 6\nx\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(run({"-"}, c.input).status, c.status);
+  }
+}
+
+TEST_F(CommandLine, StandardInputLineTooLongIsNamedAndPassedOver) {
+  const std::string long_line = "1 -5 " + std::string(10000, '6');
+  const Outcome result = run({"-"}, long_line + "\n2 4 2\n");
+  EXPECT_EQ(result.error, "quintoravela: riga 1: troppo lunga\n");
+  EXPECT_EQ(result.output, "[15](2x²+4x+2) = [11]2(x+1)(x+1)[/]\n\n");
+  EXPECT_EQ(result.status, 1);
+
+  const std::string longest = "1 -5 " + std::string(10000 - 5 - 1, '0') + "6";
+  EXPECT_EQ(run({"-"}, longest + "\n").error, "");
+}
+
+TEST(Colours, OnlyOnATerminalWithoutNoColor) {
+  EXPECT_TRUE(colours_wanted(true, nullptr));
+  EXPECT_TRUE(colours_wanted(true, ""));
+  EXPECT_FALSE(colours_wanted(true, "1"));
+  EXPECT_FALSE(colours_wanted(false, nullptr));
+  EXPECT_FALSE(colours_wanted(false, "1"));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,216 @@
+#!/usr/bin/python3
+"""Command-line tests: the real program run as a script runs it, its bytes and exit status.
+
+    command_line.py --program 'build/debug/src/quintoravela' --version 1.0.0 --case pipe_output
+    command_line.py --program 'cmake/wine-run.sh PREFIX build/windows/src/quintoravela.exe' ...
+    command_line.py --list
+
+Standard output and error are pipes or files here, so the bytes must be plain UTF-8 without a
+single escape sequence. The terminal cases start the program in an 80x25 tmux pane through the
+end-to-end harness and read its colours from the screen. Exit codes: 0 pass, 1 fail, 77 skipped.
+"""
+import argparse
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
+import e2e  # noqa: E402  (the pane and screen of the end-to-end harness)
+
+SKIP = 77
+TIMEOUT = 60
+PROGRAM = []
+VERSION = ''
+
+SQUARE = '\u00b2'
+USAGE_FIRST_LINE = b'uso: quintoravela              il programma interattivo\n'
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(*arguments, stdin=b'', stdout=subprocess.PIPE):
+    """The program with its output on pipes (or a file), in a terminal-like environment that
+    would get colours if output were a terminal: TERM set, NO_COLOR unset."""
+    environment = dict(os.environ, TERM='xterm-256color', LANG='C.UTF-8')
+    environment.pop('NO_COLOR', None)
+    result = subprocess.run(PROGRAM + list(arguments), input=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                            env=environment, timeout=TIMEOUT)
+    for name, data in (('standard output', result.stdout), ('standard error', result.stderr)):
+        check(b'\x1b' not in (data or b''), '%s %s: escape byte in %r' % (' '.join(arguments), name, data))
+    return result
+
+
+def expect(arguments, status, stdout, stderr=b'', stdin=b''):
+    result = run(*arguments, stdin=stdin)
+    what = ' '.join(arguments) or '(no arguments)'
+    check(result.returncode == status, '%s: exit status %d, want %d' % (what, result.returncode, status))
+    check(result.stdout == stdout, '%s: standard output\n  got  %r\n  want %r' % (what, result.stdout, stdout))
+    check(result.stderr == stderr, '%s: standard error\n  got  %r\n  want %r' % (what, result.stderr, stderr))
+
+
+def lines(*texts):
+    return ''.join(text + '\n' for text in texts).encode('utf-8')
+
+
+# --- Cases ----------------------------------------------------------------------------------
+
+def pipe_output(_):
+    """Exact UTF-8 bytes (the square as U+00B2), one line per factorisation, exit 0 or 1."""
+    expect(['1', '-5', '6'], 0, b'(x\xc2\xb2-5x+6) = (x-3)(x-2)\n(x\xc2\xb2-5x+6) = (x-2)(x-3)\n')
+    expect(['6', '-1', '-2'], 0, lines('(6x%s-1x-2) = (3x-2)(2x+1)' % SQUARE, '(6x%s-1x-2) = (2x+1)(3x-2)' % SQUARE))
+    expect(['2.5', '3.5', '2.5'], 0, lines('(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE))
+    expect(['1', '1', '1'], 1, b'Non trovo la soluzione\n')
+
+
+def file_output(_):
+    """Standard output in a file holds the same bytes as in a pipe."""
+    with tempfile.TemporaryFile() as f:
+        result = run('-2', '10', '-12', stdout=f)
+        f.seek(0)
+        written = f.read()
+    check(result.returncode == 0, 'exit status %d' % result.returncode)
+    check(b'\x1b' not in written, 'escape byte in the file: %r' % written)
+    check(written == lines('(-2x%s+10x-12) = -2(x-3)(x-2)' % SQUARE, '(-2x%s+10x-12) = -2(x-2)(x-3)' % SQUARE),
+          'file holds %r' % written)
+
+
+def standard_input(_):
+    """'-': one trinomial per line, an empty line after each one's lines; a malformed line is
+    named on standard error and the others are still factored."""
+    expect(['-'], 1,
+           lines('(x%s-5x+6) = (x-3)(x-2)' % SQUARE, '(x%s-5x+6) = (x-2)(x-3)' % SQUARE, '',
+                 'Non trovo la soluzione', '',
+                 '(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE, ''),
+           stderr=b'quintoravela: riga 2: servono tre campi A B C, trovati 2\n',
+           stdin=b'1 -5 6\n1 2\n1 1 1\r\n2 4 2')
+    expect(['-'], 0, lines('(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE, ''), stdin=b'2 4 2\n')
+
+
+def help_and_version(_):
+    """--help prints the usage, --version the name and version; both exit 0."""
+    result = run('--help')
+    check(result.returncode == 0, '--help: exit status %d' % result.returncode)
+    check(result.stdout.startswith(USAGE_FIRST_LINE), '--help: %r' % result.stdout[:200])
+    check(result.stderr == b'', '--help: standard error %r' % result.stderr)
+    result.stdout.decode('utf-8')  # raises on anything but UTF-8
+    expect(['--version'], 0, ('quintoravela %s\n' % VERSION).encode())
+
+
+def usage_errors(_):
+    """Exit 2, one line saying what is wrong, then the usage; nothing on standard output."""
+    cases = [
+        (['--nope'], b'quintoravela: opzione sconosciuta: --nope\n'),
+        (['1', '2'], b'quintoravela: servono tre coefficienti A B C, ricevuti 2\n'),
+        (['1', '2', '3', '4'], b'quintoravela: servono tre coefficienti A B C, ricevuti 4\n'),
+        (['--help', 'x'], b"quintoravela: l'opzione --help va data da sola\n"),
+        (['0', '1', '2'], b'quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example\n'),
+    ]
+    for arguments, message in cases:
+        result = run(*arguments)
+        what = ' '.join(arguments)
+        check(result.returncode == 2, '%s: exit status %d, want 2' % (what, result.returncode))
+        check(result.stdout == b'', '%s: standard output %r' % (what, result.stdout))
+        check(result.stderr.startswith(message + USAGE_FIRST_LINE), '%s: standard error %r' % (what, result.stderr))
+
+
+def example(_):
+    """--example factors a drawn trinomial: one or two lines whose factors give it back."""
+    result = run('--example')
+    check(result.returncode == 0, 'exit status %d' % result.returncode)
+    shown = result.stdout.decode('utf-8').split('\n')
+    check(shown[-1] == '' and 1 <= len(shown) - 1 <= 2, 'output %r' % result.stdout)
+    for line in shown[:-1]:
+        check(e2e.multiplies_out(line), 'the factors do not give the trinomial: %r' % line)
+
+
+def terminal_colours(program):
+    """On a terminal the header shows in colour 15 and the factors in 11, as in a pass; the
+    program's own colours end with its line."""
+    pane = e2e.Pane('env -u NO_COLOR ' + program + ' 1 -5 6')
+    try:
+        header = '(x%s-5x+6) = ' % SQUARE
+        screen = pane.wait_for_text(header + '(x-3)(x-2)')
+        check(pane.exit_status() == 0, 'exit status %d' % pane.exit_status())
+        row = next(i for i, text in enumerate(screen.texts()) if text.startswith(header))
+        cells = screen.rows[row]
+        foregrounds = [cells[i][1] for i in range(len(header) + 10)]
+        want = [15] * len(header) + [11] * 10
+        check(foregrounds == want, 'colours %r, want %r' % (foregrounds, want))
+    finally:
+        pane.close()
+
+
+def terminal_without_colour(program):
+    """NO_COLOR: the same text on a terminal, in the terminal's own colours."""
+    pane = e2e.Pane('NO_COLOR=1 ' + program + ' 1 -5 6')
+    try:
+        header = '(x%s-5x+6) = ' % SQUARE
+        screen = pane.wait_for_text(header + '(x-2)(x-3)')
+        check(pane.exit_status() == 0, 'exit status %d' % pane.exit_status())
+        for row in (i for i, text in enumerate(screen.texts()) if text.startswith(header)):
+            coloured = {cell[1] for cell in screen.rows[row]} - {e2e.DEFAULT[0]}
+            check(not coloured, 'row %d has colours %r' % (row + 1, coloured))
+    finally:
+        pane.close()
+
+
+CASES = {
+    'pipe_output': pipe_output,
+    'file_output': file_output,
+    'standard_input': standard_input,
+    'help_and_version': help_and_version,
+    'usage_errors': usage_errors,
+    'example': example,
+    'terminal_colours': terminal_colours,
+    'terminal_without_colour': terminal_without_colour,
+}
+IN_A_TERMINAL = ('terminal_colours', 'terminal_without_colour')
+
+
+def main():
+    global PROGRAM, VERSION
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--program', help='the command line that starts the program')
+    parser.add_argument('--version', default='', help='the version --version must print')
+    parser.add_argument('--case', action='append', help='a case to run (all when none is named)')
+    parser.add_argument('--list', action='store_true', help='list the cases')
+    parser.add_argument('--default-colours', metavar='FG,BG',
+                        help="console colours that the terminal's default colours stand for (e.g. 7,0)")
+    options = parser.parse_args()
+    if options.list:
+        print('\n'.join(CASES))
+        return 0
+    if not options.program:
+        parser.error('--program is required')
+    if options.default_colours:
+        e2e.DEFAULT = tuple(int(c) for c in options.default_colours.split(','))
+    PROGRAM = shlex.split(options.program)
+    VERSION = options.version
+    failed = 0
+    for name in options.case or list(CASES):
+        if name not in CASES:
+            parser.error('no case %r' % name)
+        if name in IN_A_TERMINAL and shutil.which('tmux') is None:
+            print('tmux is missing: %s skipped' % name)
+            return SKIP
+        try:
+            CASES[name](options.program)
+            print('PASS %s' % name)
+        except (Failure, e2e.Failure, subprocess.TimeoutExpired) as failure:
+            failed += 1
+            print('FAIL %s: %s' % (name, failure))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
