@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks the packages that `cmake --workflow --preset package` (and, when given, `cpack --preset
+# windows`) made: each holds the program, the manual page, the README and the licence; the .deb
+# installs them under /usr; the manual page renders without a warning.
+#   scripts/check-packages.sh build/package [build/windows]
+set -euo pipefail
+linux=${1:?the Linux package build folder}
+windows=${2:-}
+failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# holds LISTING PATH...: every path is a line of the listing, with or without a leading ./ or folder.
+holds() {
+  local listing=$1 path
+  shift
+  for path in "$@"; do
+    if ! grep -Eq "(^|/)${path//./\\.}\$" <<<"$listing"; then
+      echo "missing $path"
+      failed=1
+    fi
+  done
+}
+
+one() {
+  local found=("$@")
+  if ((${#found[@]} != 1)) || [[ ! -f ${found[0]} ]]; then
+    echo "want one package, found: ${found[*]}" >&2
+    exit 1
+  fi
+  echo "${found[0]}"
+}
+
+deb=$(one "$linux"/quintoravela_*.deb)
+echo "-- $deb"
+dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Architecture\):/  &/p'
+holds "$(dpkg-deb --fsys-tarfile "$deb" | tar -t)" \
+  usr/bin/quintoravela usr/share/man/man1/quintoravela.1 \
+  usr/share/doc/quintoravela/README.md usr/share/doc/quintoravela/LICENSE
+dpkg-deb -x "$deb" "$work/deb"
+"$work/deb/usr/bin/quintoravela" 1 -5 6 >/dev/null || { echo "the packaged program does not run"; failed=1; }
+if warnings=$(groff -man -ww -z "$work/deb/usr/share/man/man1/quintoravela.1" 2>&1) && [[ -z $warnings ]]; then
+  echo "  manual page renders without warnings"
+else
+  echo "manual page: ${warnings:-groff failed}"
+  failed=1
+fi
+
+tarball=$(one "$linux"/quintoravela-*.tar.gz)
+echo "-- $tarball"
+holds "$(tar -tzf "$tarball")" \
+  bin/quintoravela share/man/man1/quintoravela.1 share/doc/quintoravela/README.md share/doc/quintoravela/LICENSE
+
+if [[ -n $windows ]]; then
+  zip=$(one "$windows"/quintoravela-*.zip)
+  echo "-- $zip"
+  holds "$(cmake -E tar -tf "$zip")" \
+    bin/quintoravela.exe share/man/man1/quintoravela.1 share/doc/quintoravela/README.md share/doc/quintoravela/LICENSE
+fi
+
+((failed == 0)) && echo "packages: all there"
+exit "$failed"

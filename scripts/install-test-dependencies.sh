@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs from Debian's (or Ubuntu's) packages everything the tests, the benchmarks, the fuzzers,
+# the Windows cross build and the package checks need; what is installed already is left alone.
+# Runs apt-get as root, through sudo when started by another user.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ clang googletest libgtest-dev libgmock-dev libbenchmark-dev
+          tmux python3 mingw-w64 wine wine64 dpkg-dev groff-base)
+
+as_root=()
+((EUID == 0)) || as_root=(sudo)
+updated=false
+
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  echo "installing: ${missing[*]}"
+  if ! $updated; then
+    "${as_root[@]}" apt-get update -qq
+    updated=true
+  fi
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing "${packages[@]}"
+# libFuzzer and the sanitizers' run-time come in a package named after clang's major version.
+install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
