@@ -11,11 +11,13 @@ end-to-end harness and read its colours from the screen. Exit codes: 0 pass, 1 f
 """
 import argparse
 import os
+import select
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
 import e2e  # noqa: E402  (the pane and screen of the end-to-end harness)
@@ -96,6 +98,40 @@ def standard_input(_):
     expect(['-'], 0, lines('(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE, ''), stdin=b'2 4 2\n')
 
 
+def standard_input_line_by_line(_):
+    """'-' answers each line as soon as it is read, while standard input is still open."""
+    environment = dict(os.environ)
+    environment.pop('NO_COLOR', None)
+    process = subprocess.Popen(PROGRAM + ['-'], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, env=environment)
+    try:
+        for line, want in ((b'2 4 2\n', lines('(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE, '')),
+                           (b'1 1 1\n', lines('Non trovo la soluzione', ''))):
+            process.stdin.write(line)
+            process.stdin.flush()
+            got = read_at_least(process.stdout, len(want))
+            check(got == want, 'after %r: standard output %r, want %r' % (line, got, want))
+        process.stdin.close()
+        check(process.wait(timeout=TIMEOUT) == 1, 'exit status %s, want 1' % process.returncode)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def read_at_least(pipe, count):
+    """What the pipe gives until it holds count bytes or 10 s have gone by."""
+    got = b''
+    deadline = time.monotonic() + 10
+    while len(got) < count and time.monotonic() < deadline:
+        if select.select([pipe], [], [], 0.1)[0]:
+            piece = os.read(pipe.fileno(), 4096)
+            if not piece:
+                break
+            got += piece
+    return got
+
+
 def help_and_version(_):
     """--help prints the usage, --version the name and version; both exit 0."""
     result = run('--help')
@@ -168,6 +204,7 @@ CASES = {
     'pipe_output': pipe_output,
     'file_output': file_output,
     'standard_input': standard_input,
+    'standard_input_line_by_line': standard_input_line_by_line,
     'help_and_version': help_and_version,
     'usage_errors': usage_errors,
     'example': example,
