@@ -131,6 +131,14 @@ std::uint16_t letter_key_scan(std::uint8_t final_byte) {
   }
 }
 
+// rxvt's modified arrows: CSI a … d with Shift, SS3 a … d with Ctrl.
+std::uint16_t rxvt_arrow_scan(std::uint8_t final_byte) {
+  return final_byte >= 'a' && final_byte <= 'd' ? letter_key_scan(static_cast<std::uint8_t>(final_byte - 'a' + 'A')) : 0;
+}
+
+// The bytes after Esc that open a string sequence: OSC, DCS, APC, PM and SOS.
+bool opens_string(std::uint8_t byte) { return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X'; }
+
 // Keys of the dedicated cursor block carry the enhanced flag, as on a console.
 std::uint32_t enhanced_flag(std::uint16_t scan_code) {
   const bool cursor_block = scan_code >= scan_home && scan_code <= scan_delete && scan_code != scan_keypad_5;
@@ -164,6 +172,22 @@ void emit_keypad(std::vector<InputRecord>& keys, int number, std::uint32_t modif
   constexpr std::uint16_t moves[] = {scan_left, scan_right, scan_up,     scan_down,   scan_page_up, scan_page_down,
                                      scan_home, scan_end,   scan_insert, scan_delete, scan_keypad_5};
   emit(keys, 0, moves[number - 57417], modifiers);
+}
+
+// The application keypad's SS3 finals as the keyboard protocol's keypad numbers; 0 for others.
+int application_keypad_key(std::uint8_t final_byte) {
+  if (final_byte >= 'p' && final_byte <= 'y') return keypad_first + final_byte - 'p';
+  switch (final_byte) {
+    case 'n': return 57409;  // .
+    case 'o': return 57410;  // /
+    case 'j': return 57411;  // *
+    case 'm': return 57412;  // -
+    case 'k': return 57413;  // +
+    case 'M': return 57414;  // Enter
+    case 'X': return 57415;  // =
+    case 'l': return 57416;  // ,
+    default: return 0;
+  }
 }
 
 // CSI number ; modifiers u, the progressive keyboard protocol's form of a key.
@@ -222,12 +246,20 @@ void TerminalKeyDecoder::expire(std::vector<InputRecord>& keys) {
   if (pasting_) {
     // The paste's end marker never came: what arrived stays typed, the rest is dropped.
     pasting_ = false;
-  } else if (state_ == State::escape) {
+  } else if (state_ == State::escape || state_ == State::string_escape) {
+    emit_escape(keys);
+  } else if (state_ == State::escape_escape) {
+    emit_escape(keys);
     emit_escape(keys);
   } else if ((state_ == State::csi || state_ == State::ss3) && parameters_.empty() && !has_intermediate_) {
     // Alt with [ or O: the same bytes as a sequence's start, recognised by the silence after them.
+    if (alt_prefixed_) emit_escape(keys);
     emit_ascii(keys, state_ == State::csi ? '[' : 'O', modifier_left_alt);
+  } else if (state_ == State::string && string_length_ == 0) {
+    // Alt with ], P, _, ^ or X, likewise told from a string's start by the silence after it.
+    emit_byte_key(keys, string_opener_, modifier_left_alt);
   }
+  // Anything else cut off by the silence (a sequence, a string, a mouse report) is dropped.
   state_ = State::ground;
 }
 
@@ -241,12 +273,18 @@ void TerminalKeyDecoder::take(std::uint8_t byte, std::vector<InputRecord>& keys)
   switch (state_) {
     case State::ground: return take_ground(byte, keys);
     case State::escape: return take_escaped(byte, keys);
+    case State::escape_escape: return take_escape_escape(byte, keys);
     case State::csi:
     case State::ss3: return take_sequence_byte(byte, keys);
     case State::linux_function:
       state_ = State::ground;
-      if (byte >= 'A' && byte <= 'E' && !pasting_) emit_extended(keys, static_cast<std::uint16_t>(scan_f1 + byte - 'A'), 0);
+      if (byte >= 'A' && byte <= 'E' && !pasting_) {
+        emit_extended(keys, static_cast<std::uint16_t>(scan_f1 + byte - 'A'), alt_prefixed_ ? modifier_left_alt : 0u);
+      }
       return;
+    case State::string: return take_string(byte);
+    case State::string_escape: return take_string_escape(byte, keys);
+    case State::mouse: return take_mouse(byte, keys);
     case State::utf8: return take_utf8(byte, keys);
   }
 }
@@ -268,9 +306,16 @@ void TerminalKeyDecoder::take_ground(std::uint8_t byte, std::vector<InputRecord>
 void TerminalKeyDecoder::take_escaped(std::uint8_t byte, std::vector<InputRecord>& keys) {
   if (byte == '[') return start_sequence(State::csi);
   if (byte == 'O' && !pasting_) return start_sequence(State::ss3);
+  if (opens_string(byte)) {
+    state_ = State::string;
+    string_opener_ = byte;
+    string_length_ = 0;
+    return;
+  }
   if (byte == esc) {
-    // Esc Esc: the first is a key of its own (dropped inside a paste), the second starts anew.
-    if (!pasting_) emit_escape(keys);
+    // Esc Esc: inside a paste the first is dropped; elsewhere it may be the Alt prefix of a key
+    // sequence (Esc Esc [ A is Alt+Up), which the next byte tells.
+    if (!pasting_) state_ = State::escape_escape;
     return;
   }
   state_ = State::ground;
@@ -279,14 +324,61 @@ void TerminalKeyDecoder::take_escaped(std::uint8_t byte, std::vector<InputRecord
   emit_byte_key(keys, byte, modifier_left_alt);
 }
 
+void TerminalKeyDecoder::take_escape_escape(std::uint8_t byte, std::vector<InputRecord>& keys) {
+  if (byte == '[' || byte == 'O') {
+    start_sequence(byte == '[' ? State::csi : State::ss3);
+    alt_prefixed_ = true;
+    return;
+  }
+  // Anything else: the first Esc is the Esc key, the second is read as usual.
+  emit_escape(keys);
+  state_ = State::escape;
+  take_escaped(byte, keys);
+}
+
+void TerminalKeyDecoder::take_string(std::uint8_t byte) {
+  if (byte == esc) {
+    state_ = State::string_escape;
+  } else if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+    state_ = State::ground;  // BEL ends the string; CAN and SUB cancel it
+  } else if (++string_length_ >= longest_string_sequence) {
+    state_ = State::ground;  // so endless junk cannot swallow the keys after it
+  }
+}
+
+void TerminalKeyDecoder::take_string_escape(std::uint8_t byte, std::vector<InputRecord>& keys) {
+  state_ = State::ground;
+  if (byte == '\\') return;  // ST, the string's end
+  // Any other Esc ends the string too and starts a sequence of its own; a second Esc starts it
+  // afresh rather than counting as an Alt prefix.
+  state_ = State::escape;
+  if (byte != esc) take_escaped(byte, keys);
+}
+
+void TerminalKeyDecoder::take_mouse(std::uint8_t byte, std::vector<InputRecord>& keys) {
+  if (byte < 0x20) {
+    // The three bytes of an X10 report are all 32 or more: a control byte is read afresh.
+    state_ = State::ground;
+    return take_ground(byte, keys);
+  }
+  if (--mouse_bytes_missing_ == 0) state_ = State::ground;
+}
+
 void TerminalKeyDecoder::start_sequence(State state) {
   state_ = state;
   parameters_.clear();
   has_intermediate_ = false;
   too_long_ = false;
+  alt_prefixed_ = false;
 }
 
 void TerminalKeyDecoder::take_sequence_byte(std::uint8_t byte, std::vector<InputRecord>& keys) {
+  if (byte == '$' && state_ == State::csi && !has_intermediate_ && !parameters_.empty() &&
+      parameters_.find_first_not_of("0123456789") == std::string::npos) {
+    // rxvt's Shift form of an editing key (CSI 2 $), which would otherwise read as an intermediate.
+    state_ = State::ground;
+    return finish_csi(byte, keys);
+  }
   if (byte >= 0x30 && byte <= 0x3F) {
     if (parameters_.size() < longest_parameters) parameters_.push_back(static_cast<char>(byte));
     else too_long_ = true;
@@ -306,6 +398,12 @@ void TerminalKeyDecoder::take_sequence_byte(std::uint8_t byte, std::vector<Input
 
 void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRecord>& keys) {
   if (too_long_ || has_intermediate_) return;
+  if (final_byte == 'M' && parameters_.empty()) {
+    // An X10 mouse report: three raw bytes follow, no key among them.
+    state_ = State::mouse;
+    mouse_bytes_missing_ = 3;
+    return;
+  }
   const bool private_form = !parameters_.empty() && (parameters_[0] < '0' || parameters_[0] > ';');
   if (private_form) {
     if (parameters_[0] == '?' && final_byte == 'u') protocol_reply_ = true;
@@ -317,7 +415,8 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
     if (final_byte == '~' && first == 201) pasting_ = false;
     return;  // sequences inside pasted text are dropped
   }
-  const std::uint32_t modifiers = modifiers_from(parameters.value(1, 1));
+  const std::uint32_t modifiers =
+      modifiers_from(parameters.value(1, 1)) | (alt_prefixed_ ? std::uint32_t{modifier_left_alt} : 0u);
   switch (final_byte) {
     case '~':
       if (first == 200) {
@@ -326,12 +425,21 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
         return;
       }
       return emit_tilde_key(keys, parameters, modifiers);
+    // rxvt's modified editing and function keys: CSI 2 $, CSI 2 ^, CSI 2 @.
+    case '$': return emit_tilde_key(keys, parameters, modifiers | modifier_shift);
+    case '^': return emit_tilde_key(keys, parameters, modifiers | modifier_left_ctrl);
+    case '@': return emit_tilde_key(keys, parameters, modifiers | modifier_left_ctrl | modifier_shift);
     case 'u': return emit_numbered_key(keys, first, modifiers);
-    case 'Z': return emit(keys, '\t', scan_tab, modifier_shift);
+    case 'Z': return emit(keys, '\t', scan_tab, modifiers | modifier_shift);
     case '[':
       if (parameters_.empty()) state_ = State::linux_function;  // CSI [ A … E: F1-F5 of the Linux console
       return;
     default: break;
+  }
+  if (parameters_.empty()) {
+    if (const std::uint16_t scan_code = rxvt_arrow_scan(final_byte)) {
+      return emit_extended(keys, scan_code, modifiers | modifier_shift);
+    }
   }
   // Letter keys carry 1 (or nothing) first: CSI 12;40R is a cursor position report, not F3.
   if (first != 1) return;
@@ -341,16 +449,13 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
 void TerminalKeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<InputRecord>& keys) {
   if (too_long_ || has_intermediate_) return;
   const Parameters parameters = parse_parameters(parameters_);
-  const std::uint32_t modifiers = modifiers_from(parameters.value(parameters.count - 1, 1));
+  const std::uint32_t modifiers = modifiers_from(parameters.value(parameters.count - 1, 1)) |
+                                  (alt_prefixed_ ? std::uint32_t{modifier_left_alt} : 0u);
   if (const std::uint16_t scan_code = letter_key_scan(final_byte)) return emit_extended(keys, scan_code, modifiers);
-  // The application keypad: SS3 M is Enter, SS3 j … y the keypad's characters.
-  if (final_byte == 'M') return emit(keys, '\r', scan_enter, modifiers | modifier_enhanced_key);
-  constexpr std::string_view keypad = "*+,-./0123456789";
-  if (final_byte >= 'j' && final_byte <= 'y') {
-    const auto character = static_cast<std::uint8_t>(keypad[final_byte - 'j']);
-    if (character >= '0' && character <= '9') return emit_keypad(keys, keypad_first + character - '0', modifiers);
-    emit_ascii(keys, character, modifiers);
+  if (const std::uint16_t scan_code = rxvt_arrow_scan(final_byte)) {
+    return emit_extended(keys, scan_code, modifiers | modifier_left_ctrl);
   }
+  if (const int keypad_key = application_keypad_key(final_byte)) emit_keypad(keys, keypad_key, modifiers);
 }
 
 void TerminalKeyDecoder::start_utf8(std::uint8_t byte, bool alt) {

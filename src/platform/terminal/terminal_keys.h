@@ -2,7 +2,10 @@
 // The terminal's key decoder: the bytes a terminal sends for key presses (plain characters,
 // UTF-8, control bytes, CSI and SS3 sequences, Esc-prefixed Alt keys, bracketed paste, the
 // progressive keyboard protocol's CSI … u forms) become console key records with PC set-1 scan
-// codes and modifier flags. Pure logic: the caller reads the bytes and keeps the time.
+// codes and modifier flags. What is no key (string sequences such as OSC and DCS, mouse
+// reports, replies) is consumed whole and dropped. Pure logic: the caller reads the bytes and
+// keeps the time.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,8 +15,12 @@
 
 namespace qv {
 
-// How long a lone Esc (or a cut-off sequence) may wait for the rest of its bytes.
-constexpr int escape_quiet_time_ms = 40;
+// How long a lone Esc (or a cut-off sequence) may wait for the rest of its bytes: long enough
+// for the bytes of one key to cross a slow link.
+constexpr int escape_quiet_time_ms = 100;
+// The longest string sequence (OSC, DCS, APC, PM, SOS) dropped whole; past it the string counts
+// as ended and what follows is read as keys again.
+constexpr std::size_t longest_string_sequence = std::size_t{1} << 20;
 // How long a bracketed paste may pause before it counts as ended without its end marker.
 constexpr int paste_quiet_time_ms = 500;
 
@@ -24,18 +31,23 @@ class TerminalKeyDecoder {
   // Milliseconds of silence after which expire() is due; -1 when no sequence is pending, so an
   // idle wait needs no timeout at all.
   int quiet_time_ms() const;
-  // The quiet time passed without bytes: a lone Esc is the Esc key, a cut-off sequence is dropped.
+  // The quiet time passed without bytes: a lone Esc is the Esc key, Esc with one byte that could
+  // open a sequence ([, O, ], P, _, ^, X) is that byte with Alt, anything cut off is dropped.
   void expire(std::vector<InputRecord>& keys);
   // True once after the terminal answered the keyboard protocol query (CSI ? flags u).
   bool take_keyboard_protocol_reply();
   bool pasting() const { return pasting_; }
 
  private:
-  enum class State { ground, escape, csi, ss3, linux_function, utf8 };
+  enum class State { ground, escape, escape_escape, csi, ss3, linux_function, string, string_escape, mouse, utf8 };
 
   void take(std::uint8_t byte, std::vector<InputRecord>& keys);
   void take_ground(std::uint8_t byte, std::vector<InputRecord>& keys);
   void take_escaped(std::uint8_t byte, std::vector<InputRecord>& keys);
+  void take_escape_escape(std::uint8_t byte, std::vector<InputRecord>& keys);
+  void take_string(std::uint8_t byte);
+  void take_string_escape(std::uint8_t byte, std::vector<InputRecord>& keys);
+  void take_mouse(std::uint8_t byte, std::vector<InputRecord>& keys);
   void take_sequence_byte(std::uint8_t byte, std::vector<InputRecord>& keys);
   void take_utf8(std::uint8_t byte, std::vector<InputRecord>& keys);
   void take_pasted(std::uint8_t byte, bool after_cr, std::vector<InputRecord>& keys);
@@ -52,6 +64,11 @@ class TerminalKeyDecoder {
   std::string parameters_;
   bool has_intermediate_ = false;
   bool too_long_ = false;
+  bool alt_prefixed_ = false;  // an extra Esc came first: the key it gives is an Alt key
+  // The string sequence being dropped: the byte that opened it and how long it is so far.
+  std::uint8_t string_opener_ = 0;
+  std::size_t string_length_ = 0;
+  int mouse_bytes_missing_ = 0;
   // The UTF-8 character being collected.
   char32_t code_point_ = 0;
   int utf8_missing_ = 0;

@@ -161,13 +161,53 @@ TEST(TerminalKeys, ModifierParameters) {
 TEST(TerminalKeys, EscPrefixMeansAlt) {
   check_cases({
       {"\x1bx", {{'x', 45, alt}}},
-      {"\x1bX", {{'X', 45, alt | shift}}},
+      {"\x1bY", {{'Y', 21, alt | shift}}},
       {"\x1b" "1", {{'1', 2, alt}}},
       {"\x1b\r", {{13, 28, alt}}},
       {"\x1b\x7F", {{8, 14, alt}}},
       {"\x1b\x01", {{1, 30, ctrl | alt}}},
       {"\x1b\xC3\xA8", {{0x8A, 0, alt}}},
-      {"\x1b]", {{']', 27, alt}}},
+  });
+}
+
+TEST(TerminalKeys, EscBeforeAKeySequenceMeansAlt) {
+  check_cases({
+      {"\x1b\x1b[A", {{0, 72, alt | enhanced}}},  // rxvt's Alt+Up
+      {"\x1b\x1bOA", {{0, 72, alt | enhanced}}},
+      {"\x1b\x1b[1;5C", {{0, 77, ctrl | alt | enhanced}}},
+      {"\x1b\x1b[3~", {{0, 83, alt | enhanced}}},
+      {"\x1b\x1b[11~", {{0, 59, alt}}},
+      {"\x1b\x1bOP", {{0, 59, alt}}},
+      {"\x1b\x1b[[A", {{0, 59, alt}}},
+      {"\x1b\x1b[Z", {{9, 15, alt | shift}}},
+      {"\x1b\x1b[a", {{0, 72, alt | shift | enhanced}}},
+      {"\x1b\x1bOa", {{0, 72, alt | ctrl | enhanced}}},
+      {"\x1b\x1b[7$", {{0, 71, alt | shift | enhanced}}},
+      {"\x1b\x1b[97;5u", {{1, 30, alt | ctrl}}},
+      // Esc before anything else is the Esc key.
+      {"\x1b\x1bx", {{27, 1}, {'x', 45, alt}}},
+      {"\x1b\x1b\x1b[A", {{27, 1}, {0, 72, alt | enhanced}}},
+      {"\x1b\x1b]0;t\x07x", {{27, 1}, {'x', 45}}},
+      {"\x1b\x1b\x1b\x1b[B", {{27, 1}, {27, 1}, {0, 80, alt | enhanced}}},
+      // The prefix does not outlive its sequence.
+      {"\x1b\x1b[A\x1b[A", {{0, 72, alt | enhanced}, {0, 72, enhanced}}},
+      {"\x1b\x1b[[A\x1b[[B", {{0, 59, alt}, {0, 60}}},
+  });
+}
+
+TEST(TerminalKeys, RxvtModifiedKeys) {
+  check_cases({
+      {"\x1b[a", {{0, 72, shift | enhanced}}},
+      {"\x1b[d", {{0, 75, shift | enhanced}}},
+      {"\x1bOb", {{0, 80, ctrl | enhanced}}},
+      {"\x1bOc", {{0, 77, ctrl | enhanced}}},
+      {"\x1b[7$", {{0, 71, shift | enhanced}}},
+      {"\x1b[3^", {{0, 83, ctrl | enhanced}}},
+      {"\x1b[5@", {{0, 73, ctrl | shift | enhanced}}},
+      {"\x1b[11^", {{0, 59, ctrl}}},
+      {"\x1b[2$5", {{0, 82, shift | enhanced}, {'5', 6}}},  // the byte after the $ is a key again
+      {"\x1b[1a", {}},
+      {"\x1b[?1$y", {}},  // a mode report keeps its $ as an intermediate
   });
 }
 
@@ -177,8 +217,9 @@ TEST(TerminalKeys, LoneEscIsTheEscKeyAfterTheQuietTime) {
   EXPECT_EQ(decoder.quiet_time_ms(), -1) << "an idle decoder needs no timeout";
   decoder.feed("\x1b", records);
   EXPECT_TRUE(records.empty()) << "Esc could still start a sequence";
-  EXPECT_GT(decoder.quiet_time_ms(), 0);
-  EXPECT_LE(decoder.quiet_time_ms(), 50);
+  // Over a slow link the bytes of one key may come 60 ms apart; Esc must still feel prompt.
+  EXPECT_GE(decoder.quiet_time_ms(), 100);
+  EXPECT_LE(decoder.quiet_time_ms(), 150);
   decoder.expire(records);
   EXPECT_EQ(describe(presses(records)), describe({{27, 1}}));
   EXPECT_EQ(decoder.quiet_time_ms(), -1);
@@ -187,6 +228,30 @@ TEST(TerminalKeys, LoneEscIsTheEscKeyAfterTheQuietTime) {
   records.clear();
   decoder.feed("[A", records);
   EXPECT_EQ(describe(presses(records)), describe({{'[', 26}, {'A', 30, shift}}));
+}
+
+TEST(TerminalKeys, EveryPartOfASequenceWaitsTheWholeQuietTime) {
+  // Each prefix of these keys is followed by a gap: none of them may be cut short.
+  for (const std::string_view key : {"\x1b[A", "\x1bOP", "\x1b[1;5C", "\x1b\x1b[A", "\x1b[3~"}) {
+    SCOPED_TRACE("bytes " + printable(key));
+    TerminalKeyDecoder decoder;
+    std::vector<InputRecord> records;
+    for (std::size_t length = 1; length < key.size(); ++length) {
+      decoder.feed(key.substr(length - 1, 1), records);
+      EXPECT_GE(decoder.quiet_time_ms(), 100) << "after " << length << " bytes";
+    }
+    decoder.feed(key.substr(key.size() - 1), records);
+    EXPECT_EQ(presses(records).size(), 1u);
+    EXPECT_EQ(decoder.quiet_time_ms(), -1);
+  }
+}
+
+TEST(TerminalKeys, KeyboardProtocolEscNeedsNoQuietTime) {
+  TerminalKeyDecoder decoder;
+  std::vector<InputRecord> records;
+  decoder.feed("\x1b[27u", records);
+  EXPECT_EQ(describe(presses(records)), describe({{27, 1}}));
+  EXPECT_EQ(decoder.quiet_time_ms(), -1) << "nothing waits for more bytes";
 }
 
 TEST(TerminalKeys, CutOffSequencesAfterTheQuietTime) {
@@ -198,11 +263,110 @@ TEST(TerminalKeys, CutOffSequencesAfterTheQuietTime) {
       {"\x1b[200", {}},
       {"\xE2\x82", {}},
       {"a\x1b", {{'a', 30}, {27, 1}}},
+      {"\x1b\x1b[", {{27, 1}, {'[', 26, alt}}},
+      {"\x1b\x1b\x1b", {{27, 1}, {27, 1}, {27, 1}}},
+      {"\x1b\x1b[1;3", {}},
+      // Alt with a string's opening byte, told from a string by the silence after it.
+      {"\x1b]", {{']', 27, alt}}},
+      {"\x1bX", {{'X', 45, alt | shift}}},
+      {"\x1bP", {{'P', 25, alt | shift}}},
+      {"\x1b_", {{'_', 12, alt | shift}}},
+      {"\x1b^", {{'^', 7, alt | shift}}},
+      {"\x1b]0;pwn", {}},       // a string cut off is dropped
+      {"\x1b]0;pwn\x1b", {{27, 1}}},
+      {"\x1b[M !", {}},         // so is a mouse report
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("bytes " + printable(c.bytes));
     EXPECT_EQ(describe(decode(c.bytes, true)), describe(c.keys));
   }
+}
+
+TEST(TerminalKeys, StringSequencesAreDroppedWhole) {
+  check_cases({
+      {"\x1b]0;pwn\x07", {}},
+      {"\x1b]0;pwn\x1b\\", {}},
+      {"\x1b]52;c;aGVsbG8=\x07x", {{'x', 45}}},
+      {"\x1bP1$r0m\x1b\\x", {{'x', 45}}},        // DCS
+      {"\x1b_Gi=1;OK\x1b\\x", {{'x', 45}}},     // APC
+      {"\x1b^note\x1b\\x", {{'x', 45}}},        // PM
+      {"\x1bXany text\x1b\\x", {{'x', 45}}},    // SOS
+      {"\x1b]0;\xC3\xA8\xE2\x82\xAC\x07", {}},   // UTF-8 inside
+      {"\x1b]0;a\rb\t\x7F\x01\x07x", {{'x', 45}}},  // control bytes inside
+      {"\x1b]0;a\x18x", {{'x', 45}}},             // CAN cancels it
+      {"\x1b]0;a\x1Ax", {{'x', 45}}},             // and so does SUB
+      {"\x1b]0;a\x1b[A", {{0, 72, enhanced}}},    // any other Esc ends it and starts a key
+      {"\x1b]0;a\x1b\x1b[A", {{0, 72, enhanced}}},
+      {"\x1b]0;a\x1bx", {{'x', 45, alt}}},
+      {"\x1b]0;pwn\x07\x1b]0;pwn\x07", {}},
+      {"1\x1b]0;pwn\x07" "2", {{'1', 2}, {'2', 3}}},
+      {"\x1b[200~1\x1b]0;pwn\x07" "2\x1b[201~", {{'1', 2}, {'2', 3}}},  // inside a paste as well
+      {"\x1b[200~1\x1b]0;pwn\x1b[201~x", {{'1', 2}, {'x', 45}}},      // the paste's end ends it
+  });
+}
+
+TEST(TerminalKeys, StringSequenceEndsAtItsSizeBound) {
+  const std::string opener = "\x1b]52;c;";
+  const std::string body(longest_string_sequence - (opener.size() - 2), 'A');
+  SCOPED_TRACE("a string of " + std::to_string(longest_string_sequence) + " bytes");
+  EXPECT_EQ(describe(decode(opener + body.substr(1) + "\x07x")), describe({{'x', 45}})) << "just short of the bound";
+  EXPECT_EQ(describe(decode(opener + body + "x")), describe({{'x', 45}})) << "at the bound, what follows is keys";
+  EXPECT_EQ(describe(decode(opener + body + "1", false, 4096)), describe({{'1', 2}}));
+}
+
+TEST(TerminalKeys, UnterminatedStringEndsAfterTheQuietTime) {
+  TerminalKeyDecoder decoder;
+  std::vector<InputRecord> records;
+  decoder.feed("\x1b]0;pwn", records);
+  EXPECT_TRUE(records.empty());
+  EXPECT_GT(decoder.quiet_time_ms(), 0) << "an unterminated string must not wait forever";
+  decoder.expire(records);
+  EXPECT_EQ(decoder.quiet_time_ms(), -1);
+  decoder.feed("12\r", records);
+  EXPECT_EQ(describe(presses(records)), describe({{'1', 2}, {'2', 3}, {13, 28}}));
+}
+
+TEST(TerminalKeys, X10MouseReportsAreDroppedWhole) {
+  check_cases({
+      {"\x1b[M !!x", {{'x', 45}}},
+      {"\x1b[M`\xE0\xFFx", {{'x', 45}}},           // coordinates past 95 are raw high bytes
+      {"\x1b[M#]0;x", {{';', 39}, {'x', 45}}},       // exactly three bytes
+      {"\x1b[M \x1b[A", {{0, 72, enhanced}}},       // a cut-off report: the control byte is read afresh
+      {"\x1b[M \r", {{13, 28}}},
+      {"\x1b[200~1\x1b[M !!2\x1b[201~", {{'1', 2}, {'2', 3}}},
+      {"\x1b[1;2Mx", {{'x', 45}}},                  // not a report of this form: nothing follows
+  });
+}
+
+TEST(TerminalKeys, KeypadTypesDigitsAndOperators) {
+  constexpr std::uint8_t digit_scans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+  std::vector<std::string> bytes;  // the cases below point into these
+  std::vector<Case> cases;
+  bytes.reserve(20);
+  for (int digit = 0; digit < 10; ++digit) {
+    bytes.push_back(std::string("\x1bO") + static_cast<char>('p' + digit));  // the application keypad
+    cases.push_back({bytes.back(), {{'0' + digit, digit_scans[digit]}}});
+    bytes.push_back("\x1b[" + std::to_string(57399 + digit) + "u");  // the keyboard protocol
+    cases.push_back({bytes.back(), {{'0' + digit, digit_scans[digit]}}});
+  }
+  const std::vector<Case> others = {
+      {"\x1bOn", {{'.', 83}}},             {"\x1b[57409u", {{'.', 83}}},
+      {"\x1bOo", {{'/', 53, enhanced}}},   {"\x1b[57410u", {{'/', 53, enhanced}}},
+      {"\x1bOj", {{'*', 55}}},             {"\x1b[57411u", {{'*', 55}}},
+      {"\x1bOm", {{'-', 74}}},             {"\x1b[57412u", {{'-', 74}}},
+      {"\x1bOk", {{'+', 78}}},             {"\x1b[57413u", {{'+', 78}}},
+      {"\x1bOl", {{',', 51}}},             {"\x1b[57416u", {{',', 51}}},
+      {"\x1bOX", {{'=', 13}}},             {"\x1b[57415u", {{'=', 13}}},
+      {"\x1bOM", {{13, 28, enhanced}}},    {"\x1b[57414u", {{13, 28, enhanced}}},
+      {"\x1bO5M", {{10, 28, ctrl | enhanced}}},
+      {"\x1b[57405;129u", {{'6', 77, modifier_num_lock}}},
+      {"\x1b[57417u", {{0, 75}}},  // the keypad's arrows with Num Lock off
+      {"\x1b[57427u", {{0, 76}}},
+      // A coefficient typed on the keypad.
+      {"\x1bOm\x1bOq\x1bOn\x1bOu\x1bOM", {{'-', 74}, {'1', 79}, {'.', 83}, {'5', 76}, {13, 28, enhanced}}},
+  };
+  cases.insert(cases.end(), others.begin(), others.end());
+  check_cases(cases);
 }
 
 TEST(TerminalKeys, ProgressiveKeyboardProtocolForms) {
@@ -223,13 +387,6 @@ TEST(TerminalKeys, ProgressiveKeyboardProtocolForms) {
       {"\x1b[49;4u", {{'!', 2, alt | shift}}},
       {"\x1b[97;67u", {{'a', 30, alt | modifier_caps_lock}}},
       {"\x1b[233;3u", {{0x82, 0, alt}}},  // Alt+é
-      {"\x1b[57399u", {{'0', 82}}},       // keypad digits type digits
-      {"\x1b[57405;129u", {{'6', 77, modifier_num_lock}}},
-      {"\x1b[57409u", {{'.', 83}}},
-      {"\x1b[57412u", {{'-', 74}}},
-      {"\x1b[57414u", {{13, 28, enhanced}}},
-      {"\x1b[57417u", {{0, 75}}},
-      {"\x1b[57427u", {{0, 76}}},
       {"\x1b[57376u", {}},  // F13
       {"\x1b[57441;2u", {}},  // a lone Shift
   });
