@@ -543,6 +543,71 @@ def voluntary_switches(pid):
     raise Failure('no context switch count for %d' % pid)
 
 
+
+# --- Bytes that are no keys, and keys over a slow link ---------------------------------------
+
+def send_spaced(pane, pieces, gap):
+    """Sends the byte pieces with gap seconds between them, timed inside the tmux server."""
+    commands = []
+    for i, piece in enumerate(pieces):
+        if i:
+            commands += [';', 'run-shell', '-d', '%g' % gap, ';']
+        commands += ['send-keys', '-H'] + ['%02x' % b for b in piece]
+    pane.tmux(*commands)
+
+
+def expect_new_pass(pane, what):
+    def new_pass(screen):
+        check(not os.path.exists(pane.status_file), '%s ended the program:\n%s' % (what, screen.show()))
+        return screen.text(3) == 'parametro a:' and screen.text(6) == ''
+    pane.wait_for(new_pass, 'a new pass after ' + what)
+
+
+def strings_at_prompt(pane):
+    """String sequences and mouse reports at a prompt, also split across reads, type nothing:
+    the line stays clean and the pass goes on as usual."""
+    pane.wait_for_row(4, 'parametro a:')
+    pane.bytes(b'\x1b]0;pwn\x07')
+    send_spaced(pane, [b'\x1b]52;c;aGVsbG8=', b'\x1b\\'], 0.03)  # the end marker comes in a later read
+    pane.bytes(b'\x1bP1$r0m\x1b\\\x1b_Gi=1\x1b\\\x1b^pm\x1b\\\x1bXsos\x07\x1b[M !!')
+    time.sleep(0.3)
+    check(pane.screen().text(3) == 'parametro a:', 'junk on the line: %r' % pane.screen().text(3))
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+
+
+def key_at_key_wait(pane, send, what):
+    """At the key wait after a pass, send() gives a key that is not Esc: a new pass starts."""
+    enter_trinomial(pane, '1', '1', '1')
+    pane.wait_for_text('Esc per finire.')
+    send()
+    expect_new_pass(pane, what)
+
+
+def alt_up_at_key_wait(pane):
+    """Esc Esc [ A, Alt+Up from an rxvt-style terminal, is a key like any other, not Esc."""
+    key_at_key_wait(pane, lambda: pane.bytes(b'\x1b\x1b[A'), 'Esc Esc [ A')
+
+
+def slow_arrow_at_key_wait(pane):
+    """An arrow whose bytes come 60 ms apart is the arrow, not Esc, and leaves nothing behind."""
+    key_at_key_wait(pane, lambda: send_spaced(pane, [b'\x1b', b'[', b'A'], 0.06), 'a slow Up')
+    time.sleep(0.3)
+    check(pane.screen().text(3) == 'parametro a:', 'junk on the line: %r' % pane.screen().text(3))
+
+
+def keypad_coefficients(pane):
+    """Coefficients typed on the keypad, in the application keypad's and the keyboard protocol's
+    forms."""
+    pane.wait_for_row(4, 'parametro a:')
+    pane.bytes(b'\x1bOq\x1bOM')  # 1 Enter
+    pane.wait_for_row(5, 'parametro b:')
+    pane.bytes(b'\x1bOm\x1bOu\x1bOM')  # - 5 Enter
+    pane.wait_for_row(6, 'parametro c:')
+    pane.bytes(b'\x1b[57405u\x1b[57414u')  # 6 Enter
+    expect_screen(pane, 'worked_1_-5_6')
+
+
 # Each case: its function and the pane it needs.
 CASES = {name: (worked_example(name), {}) for name in WORKED}
 CASES.update({
@@ -560,6 +625,12 @@ CASES.update({
     'window_size_change': (window_size_change, {}),
     'idle_wakeups': (idle_wakeups, {}),
     'no_terminal': (no_terminal, None),  # runs the program outside tmux, with no terminal at all
+})
+CASES.update({
+    'strings_at_prompt': (strings_at_prompt, {}),
+    'alt_up_at_key_wait': (alt_up_at_key_wait, {}),
+    'slow_arrow_at_key_wait': (slow_arrow_at_key_wait, {}),
+    'keypad_coefficients': (keypad_coefficients, {}),
 })
 
 
