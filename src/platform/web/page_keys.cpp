@@ -1,0 +1,225 @@
+#include "platform/web/page_keys.h"
+
+#include <array>
+
+#include "platform/code_page_850.h"
+#include "platform/pc_keyboard.h"
+
+namespace qv {
+
+namespace {
+
+struct CodeScan {
+  std::string_view code;
+  std::uint16_t scan_code;
+  bool enhanced;  // a key of its own beside the typewriter block, as a console flags it
+};
+
+// The keys that type a US character are found through the US layout; these are the rest.
+constexpr std::array<CodeScan, 44> named_codes = {{
+    {"Escape", scan_escape, false},
+    {"Backspace", scan_backspace, false},
+    {"Tab", scan_tab, false},
+    {"Enter", scan_enter, false},
+    {"NumpadEnter", scan_enter, true},
+    {"ControlLeft", scan_ctrl, false},
+    {"ControlRight", scan_ctrl, true},
+    {"ShiftLeft", scan_left_shift, false},
+    {"ShiftRight", scan_right_shift, false},
+    {"AltLeft", scan_alt, false},
+    {"AltRight", scan_alt, true},
+    {"CapsLock", scan_caps_lock, false},
+    {"NumLock", scan_num_lock, true},
+    {"ScrollLock", scan_scroll_lock, false},
+    {"Space", scan_space, false},
+    {"IntlBackslash", scan_international_backslash, false},
+    {"F11", scan_f11, false},
+    {"F12", scan_f12, false},
+    {"Home", scan_home, true},
+    {"ArrowUp", scan_up, true},
+    {"PageUp", scan_page_up, true},
+    {"ArrowLeft", scan_left, true},
+    {"ArrowRight", scan_right, true},
+    {"End", scan_end, true},
+    {"ArrowDown", scan_down, true},
+    {"PageDown", scan_page_down, true},
+    {"Insert", scan_insert, true},
+    {"Delete", scan_delete, true},
+    {"NumpadMultiply", scan_keypad_multiply, false},
+    {"NumpadSubtract", scan_keypad_minus, false},
+    {"NumpadAdd", scan_keypad_plus, false},
+    {"NumpadDivide", 53, true},  // the slash key's code, flagged as the keypad's
+    {"Numpad7", scan_home, false},
+    {"Numpad8", scan_up, false},
+    {"Numpad9", scan_page_up, false},
+    {"Numpad4", scan_left, false},
+    {"Numpad5", scan_keypad_5, false},
+    {"Numpad6", scan_right, false},
+    {"Numpad1", scan_end, false},
+    {"Numpad2", scan_down, false},
+    {"Numpad3", scan_page_down, false},
+    {"Numpad0", scan_insert, false},
+    {"NumpadDecimal", scan_delete, false},
+    {"NumpadEqual", 13, false},  // the equals key's code
+}};
+
+struct CodeCharacter {
+  std::string_view code;
+  char character;  // what the key types on a US keyboard without Shift
+};
+
+constexpr std::array<CodeCharacter, 11> punctuation_codes = {{
+    {"Minus", '-'},
+    {"Equal", '='},
+    {"BracketLeft", '['},
+    {"BracketRight", ']'},
+    {"Semicolon", ';'},
+    {"Quote", '\''},
+    {"Backquote", '`'},
+    {"Backslash", '\\'},
+    {"Comma", ','},
+    {"Period", '.'},
+    {"Slash", '/'},
+}};
+
+constexpr std::uint8_t enter = 13;
+constexpr std::uint8_t line_feed = 10;
+constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t tab = 9;
+constexpr std::uint8_t escape = 27;
+
+// The character a US keyboard's key types without Shift, for the codes of the typewriter block.
+char us_character_of(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+    return static_cast<char>(code[3] - 'A' + 'a');
+  }
+  if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') return code[5];
+  for (const CodeCharacter& entry : punctuation_codes) {
+    if (entry.code == code) return entry.character;
+  }
+  return 0;
+}
+
+const CodeScan* named_code(std::string_view code) {
+  for (const CodeScan& entry : named_codes) {
+    if (entry.code == code) return &entry;
+  }
+  return nullptr;
+}
+
+// The one Unicode scalar that `text` encodes in UTF-8; none for anything else.
+std::optional<char32_t> single_code_point(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || text.size() != length) return std::nullopt;
+  constexpr unsigned char lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code_point = lead & lead_bits[length];
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    code_point = (code_point << 6) | (byte & 0x3Fu);
+  }
+  constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code_point < shortest[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return code_point;
+}
+
+// Ctrl with a key of the typewriter block: letters give 1-26 and the bracket keys 27-29, as on
+// a console; other keys give no character.
+std::uint8_t control_character(char32_t typed) {
+  if (typed >= 'a' && typed <= 'z') return static_cast<std::uint8_t>(typed - 'a' + 1);
+  if (typed >= 'A' && typed <= 'Z') return static_cast<std::uint8_t>(typed - 'A' + 1);
+  switch (typed) {
+    case '[': case '{': return 27;
+    case '\\': case '|': return 28;
+    case ']': case '}': return 29;
+    case ' ': return ' ';
+    default: return 0;
+  }
+}
+
+std::uint32_t console_modifiers(std::uint32_t page_modifiers) {
+  std::uint32_t modifiers = 0;
+  if (page_modifiers & page_shift) modifiers |= modifier_shift;
+  if (page_modifiers & page_ctrl) modifiers |= modifier_left_ctrl;
+  if (page_modifiers & page_alt) modifiers |= modifier_left_alt;
+  // A console reports AltGr as right Alt with Ctrl.
+  if (page_modifiers & page_alt_graph) modifiers |= modifier_right_alt | modifier_left_ctrl;
+  if (page_modifiers & page_caps_lock) modifiers |= modifier_caps_lock;
+  if (page_modifiers & page_num_lock) modifiers |= modifier_num_lock;
+  return modifiers;
+}
+
+// The character of a key whose `key` names it ("Enter", "F1", "Shift"…); 0 for most.
+std::uint8_t named_key_character(std::string_view key, std::uint32_t page_modifiers) {
+  const bool ctrl = (page_modifiers & page_ctrl) != 0;
+  if (key == "Enter") return ctrl ? line_feed : enter;
+  if (key == "Backspace") return backspace;
+  if (key == "Tab") return tab;
+  if (key == "Escape") return escape;
+  return 0;
+}
+
+// Text typed without a key: its character and the US key that types it.
+std::optional<InputRecord> typed_text_press(std::string_view key, std::uint32_t page_modifiers) {
+  InputRecord record;
+  record.key.modifiers = console_modifiers(page_modifiers);
+  if (const std::uint8_t character = named_key_character(key, 0); character != 0 && character != escape) {
+    record.key.character = character;
+    record.key.scan_code = character == enter ? scan_enter : character == tab ? scan_tab : scan_backspace;
+    return record;
+  }
+  const std::optional<char32_t> typed = single_code_point(key);
+  if (!typed) return std::nullopt;
+  const std::optional<std::uint8_t> byte = cp850_byte(*typed);
+  // Control glyphs and characters outside the code page type nothing.
+  if (!byte || *byte < 0x20) return std::nullopt;
+  record.key.character = *byte;
+  if (*typed < 0x80) {
+    const UsKey us_key = us_key_of(*byte);
+    record.key.scan_code = us_key.scan_code;
+    if (us_key.shifted) record.key.modifiers |= modifier_shift;
+  }
+  return record;
+}
+
+}  // namespace
+
+std::uint16_t scan_code_of(std::string_view code) {
+  if (const CodeScan* entry = named_code(code)) return entry->scan_code;
+  if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
+    const int number = code.size() == 2 ? code[1] - '0' : code[2] == '0' && code[1] == '1' ? 10 : 0;
+    if (number >= 1 && number <= 10) return static_cast<std::uint16_t>(scan_f1 + number - 1);
+  }
+  if (const char character = us_character_of(code)) return us_key_of(static_cast<std::uint8_t>(character)).scan_code;
+  return 0;
+}
+
+std::optional<InputRecord> page_key_press(std::string_view code, std::string_view key, std::uint32_t page_modifiers) {
+  if (code.empty()) return typed_text_press(key, page_modifiers);
+  // Dead keys and input methods deliver their text later, without a key.
+  if (key == "Dead" || key == "Process" || key == "Unidentified" || key == "Compose") return std::nullopt;
+  InputRecord record;
+  record.key.scan_code = scan_code_of(code);
+  record.key.modifiers = console_modifiers(page_modifiers);
+  if (const CodeScan* entry = named_code(code); entry != nullptr && entry->enhanced) {
+    record.key.modifiers |= modifier_enhanced_key;
+  }
+  if (const std::optional<char32_t> typed = single_code_point(key)) {
+    const bool ctrl_alone = (page_modifiers & (page_ctrl | page_alt | page_alt_graph)) == page_ctrl;
+    if (ctrl_alone) {
+      record.key.character = control_character(*typed);
+    } else if (const std::optional<std::uint8_t> byte = cp850_byte(*typed); byte && *byte >= 0x20) {
+      record.key.character = *byte;
+    }
+  } else {
+    record.key.character = named_key_character(key, page_modifiers);
+  }
+  if (record.key.scan_code == 0 && record.key.character == 0) return std::nullopt;
+  return record;
+}
+
+}  // namespace qv
