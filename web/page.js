@@ -235,6 +235,10 @@
     });
   }
 
+  // exit() ends the program by throwing its exit status out of the last resumed wait.
+  window.addEventListener('unhandledrejection', (event) => {
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
   again.addEventListener('click', start);
   setSize(columns, rows);
   start();

@@ -92,6 +92,12 @@ class Page:
     def evaluate(self, expression):
         return self.browser.evaluate(expression)
 
+    def check_no_exception(self):
+        self.evaluate('0')  # collects the events sent so far
+        thrown = [e['params']['exceptionDetails'] for e in self.browser.events if e['method'] == 'Runtime.exceptionThrown']
+        check(not thrown, 'the page threw: %s' % [(t.get('text'), t.get('exception', {}).get('description'))
+                                                  for t in thrown])
+
     # --- Keys ---
 
     def key(self, name, modifiers=0):
@@ -476,6 +482,7 @@ def main():
             else:
                 page = Page(options.page)
                 CASES[name](page)
+                page.check_no_exception()
             print('PASS %s' % name)
         except (Failure, devtools.ProtocolError) as failure:
             failed += 1

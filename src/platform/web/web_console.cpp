@@ -57,7 +57,6 @@ WebConsole::WebConsole() {
 
 void WebConsole::present() {
   const PageFrame frame = screen_.frame(*this);
-  forget_row_writes();  // nobody reads them here; the list would only grow
   if (frame.empty()) return;
   page_set_size(frame.columns, frame.rows);
   std::vector<std::uint8_t> attributes;
