@@ -201,12 +201,14 @@
   // Compiled once; every start instantiates it anew.
   function compiledProgram() {
     if (!compiled) {
-      compiled = fetch('quintoravela.wasm')
-          .then((response) => {
-            if (!response.ok) throw new Error('quintoravela.wasm: ' + response.status);
-            return response.arrayBuffer();
-          })
-          .then((bytes) => WebAssembly.compile(bytes));
+      compiled = fetch('quintoravela.wasm').then((response) => {
+        if (!response.ok) throw new Error('quintoravela.wasm: ' + response.status);
+        // Compiled while it arrives, unless the server does not call it WebAssembly.
+        if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm') {
+          return WebAssembly.compileStreaming(response);
+        }
+        return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+      });
     }
     return compiled;
   }

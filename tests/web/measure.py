@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Figures of the web page in headless Chromium on this machine (not a test: it prints them).
+
+    measure.py --page build/web/page [--starts 10] [--passes 20]
+
+- sizes of the page's files;
+- first prompt: milliseconds from the navigation's start until "parametro a:" is in #screen,
+  for a first visit (fresh browser profile) and for reloads;
+- typed ahead: a number of whole passes typed in one go, key by key, before the program has read
+  any of them; the time until the last pass's screen shows, and whether every pass was kept;
+- idle: the renderer's processor time and the page's task time while it waits at a prompt.
+"""
+import argparse
+import os
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import web_e2e  # noqa: E402
+
+
+def first_prompts(folder, starts):
+    cold, warm = [], []
+    for _ in range(starts):
+        page = web_e2e.Page(folder)
+        try:
+            page.open()
+            cold.append(page.evaluate('window.qvTest.firstPrompt'))
+            for _ in range(3):
+                page.browser.call('Page.reload')
+                page.wait_for(lambda screen, state: screen.text(3) == 'parametro a:', 'the prompt after a reload')
+                warm.append(page.evaluate('window.qvTest.firstPrompt'))
+        finally:
+            page.close()
+    return cold, warm
+
+
+def typed_ahead(folder, passes):
+    """Pass n types a = 1, b = -(n + 1), c = n: its result line names both numbers."""
+    page = web_e2e.Page(folder)
+    try:
+        page.open()
+        keys = 'x'.join('1\r-%d\r%d\r' % (n + 1, n) for n in range(1, passes + 1))
+        started = time.monotonic()
+        page.type(keys)
+        typed = time.monotonic()
+        screen, _ = page.wait_for(lambda screen, state: 'Esc per finire.' in screen.texts() and
+                                  screen.text(5) == 'parametro c: %d' % passes, 'the last pass', timeout=60)
+        shown = time.monotonic()
+        header = '(x\u00b2-%dx+%d) = ' % (passes + 1, passes)
+        kept = (screen.texts()[3:5] == ['parametro a: 1', 'parametro b: -%d' % (passes + 1)] and
+                any(row.startswith(header) for row in screen.texts()))
+        return len(keys), typed - started, shown - typed, kept
+    finally:
+        page.close()
+
+
+def idle(folder, seconds):
+    page = web_e2e.Page(folder)
+    try:
+        page.open()
+        time.sleep(1)
+        cpu, metrics = page.browser.renderer_cpu_seconds(), page.browser.metrics()
+        time.sleep(seconds)
+        cpu = page.browser.renderer_cpu_seconds() - cpu
+        after = page.browser.metrics()
+        return cpu, after['TaskDuration'] - metrics['TaskDuration'], after['ScriptDuration'] - metrics['ScriptDuration']
+    finally:
+        page.close()
+
+
+def describe(values):
+    return 'median %.0f ms, min %.0f, max %.0f (%d runs)' % (statistics.median(values), min(values), max(values),
+                                                              len(values))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--starts', type=int, default=10)
+    parser.add_argument('--passes', type=int, default=20)
+    parser.add_argument('--idle-seconds', type=float, default=10)
+    options = parser.parse_args()
+    sizes = {name: os.path.getsize(os.path.join(options.page, name)) for name in web_e2e.PAGE_FILES}
+    print('sizes: %s; .js + .wasm %d bytes' % (sizes, sizes['quintoravela.js'] + sizes['quintoravela.wasm']))
+    cold, warm = first_prompts(options.page, options.starts)
+    print('first prompt, first visit: ' + describe(cold))
+    print('first prompt, reload:      ' + describe(warm))
+    keys, typing, catching_up, kept = typed_ahead(options.page, options.passes)
+    print('typed ahead: %d passes (%d keys) sent in %.2f s; the last pass shown %.0f ms after the last key; '
+          'every pass kept in order: %s' % (options.passes, keys, typing, catching_up * 1000, kept))
+    cpu, tasks, script = idle(options.page, options.idle_seconds)
+    print('idle at a prompt for %g s: renderer processor time %.0f ms, page tasks %.1f ms, script %.1f ms' %
+          (options.idle_seconds, cpu * 1000, tasks * 1000, script * 1000))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
