@@ -2,7 +2,7 @@
 # built where their packages are found; one configure line says what was left out and which
 # Debian packages bring it back (scripts/install-test-dependencies.sh installs them all).
 set(qv_left_out)
-if(QV_TESTS)
+if(QV_TESTS AND NOT EMSCRIPTEN)  # the web page's browser tests skip themselves without Chromium
   if(CMAKE_CROSSCOMPILING)
     # The target's GoogleTest is built from Debian's googletest sources.
     if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
