@@ -203,7 +203,14 @@ READ_SCREEN = r'''
                      (row) => Array.from(row.children, (span) => [Number(span.dataset.attr), span.textContent])),
     spansPerRow: Array.from(document.getElementById('screen').children, (row) => row.childElementCount),
     rowTags: Array.from(document.getElementById('screen').children, (row) => row.tagName),
-    cursor: {column: Number(cursor.dataset.column), row: Number(cursor.dataset.row), visible: !cursor.hidden},
+    cursor: {column: Number(cursor.dataset.column), row: Number(cursor.dataset.row), visible: !cursor.hidden,
+             drawnInItsCell: (() => {  // where it is drawn: inside its cell, at the cell's bottom
+               const row = document.getElementById('screen').children[Number(cursor.dataset.row)];
+               if (!row || cursor.hidden) return false;
+               const cell = row.getBoundingClientRect(), box = cursor.getBoundingClientRect();
+               const left = cell.left + Number(cursor.dataset.column) * cell.width / row.textContent.length;
+               return Math.abs(box.left - left) < 1 && box.top >= cell.top && Math.abs(box.bottom - cell.bottom) < 1;
+             })()},
     title: document.title,
     ended: !offer.hidden,
   };
@@ -239,6 +246,7 @@ def check_cursor(state, column, row):
     cursor = state['cursor']
     check(cursor['visible'] and (cursor['column'], cursor['row']) == (column - 1, row - 1),
           'cursor %s, want visible at column %d row %d' % (cursor, column, row))
+    check(cursor['drawnInItsCell'], 'the cursor is not drawn in its cell: %s' % cursor)
 
 
 def enter_trinomial(page, a, b, c):
