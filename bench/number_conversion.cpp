@@ -8,14 +8,14 @@
 
 namespace {
 
-void number_text_of(benchmark::State& state, qv::extended value) {
+void number_text_of(benchmark::State& state, qv::Extended value) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(value);
     benchmark::DoNotOptimize(qv::number_text(value));
   }
 }
 
-void integer_text_of(benchmark::State& state, qv::extended value) {
+void integer_text_of(benchmark::State& state, qv::Extended value) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(value);
     benchmark::DoNotOptimize(qv::integer_text(value));
@@ -29,21 +29,21 @@ void text_to_number_of(benchmark::State& state, const char* text) {
 
 // A pass of the factor search prints a few dozen small integers.
 void integer_texts_of_a_result_line(benchmark::State& state) {
-  const std::array<qv::extended, 6> coefficients = {1, -5, 6, -3, 1, -2};
+  const std::array<qv::Extended, 6> coefficients = {1, -5, 6, -3, 1, -2};
   for (auto _ : state) {
-    for (qv::extended c : coefficients) benchmark::DoNotOptimize(qv::integer_text(c));
+    for (qv::Extended c : coefficients) benchmark::DoNotOptimize(qv::integer_text(c));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(coefficients.size()));
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(number_text_of, small_integer, 7.0L);
-BENCHMARK_CAPTURE(number_text_of, ten_digit_integer, -2147483648.0L);
-BENCHMARK_CAPTURE(number_text_of, fraction, 2.0L / 3);
-BENCHMARK_CAPTURE(number_text_of, exponent_form, 1.2345e300L);
-BENCHMARK_CAPTURE(number_text_of, tiny_exponent_form, 6.02e-4000L);
-BENCHMARK_CAPTURE(integer_text_of, ten_digit_integer, 2147483647.0L);
+BENCHMARK_CAPTURE(number_text_of, small_integer, qv::Extended(7));
+BENCHMARK_CAPTURE(number_text_of, ten_digit_integer, qv::Extended(-2147483648LL));
+BENCHMARK_CAPTURE(number_text_of, fraction, qv::Extended(2) / 3);
+BENCHMARK_CAPTURE(number_text_of, exponent_form, qv::text_to_number("1.2345e300"));
+BENCHMARK_CAPTURE(number_text_of, tiny_exponent_form, qv::text_to_number("6.02e-4000"));
+BENCHMARK_CAPTURE(integer_text_of, ten_digit_integer, qv::Extended(2147483647));
 BENCHMARK(integer_texts_of_a_result_line);
 
 BENCHMARK_CAPTURE(text_to_number_of, small_integer, "7");

@@ -6,20 +6,18 @@
 
 #include "app/tidy_expression.h"
 #include "text/number_text.h"
+#include "text/wide_integer.h"
 
 namespace qv {
 
 namespace {
-
-// b² - 4ac reaches 2^65: the discriminant and its square root need 128 bits.
-__extension__ typedef __int128 wide;
 
 std::uint64_t magnitude(std::int64_t x) {
   return x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
 }
 
 // Every value here is a 32-bit coefficient or a quotient of one, so the extended real is exact.
-Text number(std::int64_t value) { return integer_text(static_cast<extended>(value)); }
+Text number(std::int64_t value) { return integer_text(value); }
 
 Text join(std::initializer_list<Text> pieces) {
   Text joined;
@@ -27,11 +25,25 @@ Text join(std::initializer_list<Text> pieces) {
   return joined;
 }
 
-// The largest k with k² ≤ d (d ≥ 0): the extended root is within a few units, the loops make it exact.
-wide integer_square_root(wide d) {
-  wide k = static_cast<wide>(std::sqrt(static_cast<extended>(d)));
-  while (k > 0 && k * k > d) --k;
-  while ((k + 1) * (k + 1) <= d) ++k;
+// b² - 4ac reaches 2^65 in magnitude: 128 bits. False when it is negative.
+bool non_negative_discriminant(const NormalisedTrinomial& p, Uint128& discriminant) {
+  const Uint128 b_squared = full_product(magnitude(p.b), magnitude(p.b));
+  const Uint128 four_ac = full_product(4 * magnitude(p.a), magnitude(p.c));
+  if ((p.a < 0) != (p.c < 0)) {
+    discriminant = b_squared + four_ac;
+    return true;
+  }
+  if (four_ac > b_squared) return false;
+  discriminant = b_squared - four_ac;
+  return true;
+}
+
+// The largest k with k² ≤ d < 2^67. The floating-point root is only a first guess within a unit
+// or two; the loops make it exact, the same on every platform.
+std::uint64_t integer_square_root(Uint128 d) {
+  auto k = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(d.high) * 0x1p64 + static_cast<double>(d.low)));
+  while (k > 0 && full_product(k, k) > d) --k;
+  while (full_product(k + 1, k + 1) <= d) ++k;
   return k;
 }
 
@@ -50,8 +62,8 @@ bool pair_from_root(const NormalisedTrinomial& p, std::int64_t numerator, std::i
   pair = {numerator < 0 ? -numerator : numerator, denominator,
           numerator < 0 ? FactorForm::plus : FactorForm::minus};
   if (p.a % pair.t != 0 || p.c % pair.m != 0) return false;
-  // The scan's own test, exact: each product is below 2^62 in magnitude.
-  const wide middle_sum = static_cast<wide>(p.a / pair.t) * pair.m + static_cast<wide>(p.c / pair.m) * pair.t;
+  // The scan's own test, exact: |a/t|·m + |c/m|·t is at most |a|·|c| + 1 <= 2^62 + 1.
+  const std::int64_t middle_sum = (p.a / pair.t) * pair.m + (p.c / pair.m) * pair.t;
   return middle_sum == (pair.form == FactorForm::plus ? p.b : -p.b);
 }
 
@@ -117,11 +129,11 @@ std::vector<DivisorPair> matching_divisor_pairs(const NormalisedTrinomial& p) {
   // The trinomial is primitive, so by Gauss's lemma a matching pair is exactly a rational root
   // -m/t (plus) or m/t (minus) in lowest terms: at most one pair per root.
   std::vector<DivisorPair> pairs;
-  const wide discriminant = static_cast<wide>(p.b) * p.b - 4 * static_cast<wide>(p.a) * p.c;
-  if (discriminant < 0) return pairs;
-  const wide root = integer_square_root(discriminant);
-  if (root * root != discriminant) return pairs;
-  const std::int64_t k = static_cast<std::int64_t>(root);  // below 2^33
+  Uint128 discriminant;
+  if (!non_negative_discriminant(p, discriminant)) return pairs;
+  const std::uint64_t root = integer_square_root(discriminant);
+  if (full_product(root, root) != discriminant) return pairs;
+  const auto k = static_cast<std::int64_t>(root);  // below 2^34
   DivisorPair pair{};
   if (pair_from_root(p, -p.b + k, 2 * p.a, pair)) pairs.push_back(pair);
   if (k != 0 && pair_from_root(p, -p.b - k, 2 * p.a, pair)) pairs.push_back(pair);

@@ -1,7 +1,5 @@
 #include "app/main_loop.h"
 
-#include <cmath>
-
 #include "app/example_generator.h"
 #include "input/input_field.h"
 #include "input/keys.h"
@@ -15,10 +13,6 @@ namespace {
 constexpr std::int32_t square = 253;  // the superscript two of the console's code page
 constexpr std::int32_t escape = 27;
 
-constexpr extended two_to_63 = 9223372036854775808.0L;
-constexpr extended int32_lowest = -2147483648.0L;
-constexpr extended int32_highest = 2147483647.0L;
-
 void print_title(Console& console) {
   print_text(console, concat(concat("Scomposizione del trinomio ax", char_text(square)), "+bx+c"));
   print_line_end(console);
@@ -28,7 +22,7 @@ void print_title(Console& console) {
 }
 
 // The typed line after a prompt, as a number: its first field, 0 when that holds none.
-extended read_number(Console& console, const Text& prompt) {
+Extended read_number(Console& console, const Text& prompt) {
   print_text(console, prompt);
   return typed_line_value(read_input_line(console));
 }
@@ -61,21 +55,15 @@ bool run_pass(Console& console, const Clock& clock) {
 
 }  // namespace
 
-extended typed_line_value(const Text& line) { return text_to_number(first_input_field(line)); }
+Extended typed_line_value(const Text& line) { return text_to_number(first_input_field(line)); }
 
-std::int32_t coefficient_from_64_bits(extended typed) {
-  const extended n = std::nearbyint(typed);
-  // Outside the 64-bit range (NaN included) the conversion yields the integer indefinite, whose low half is 0.
-  if (!(std::fabs(n) < two_to_63)) return 0;
-  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(n));
+std::int32_t coefficient_from_64_bits(Extended typed) {
+  // Outside the 64-bit range (NaN included) the conversion gives -2^63, whose low half is 0.
+  const auto whole = static_cast<std::uint64_t>(truncate_to_int64(round_to_integral(typed)));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
 }
 
-std::int32_t coefficient_from_32_bits(extended typed) {
-  const extended n = std::nearbyint(typed);
-  if (!(n >= int32_lowest && n <= int32_highest)) return INT32_MIN;
-  return static_cast<std::int32_t>(n);
-}
+std::int32_t coefficient_from_32_bits(Extended typed) { return truncate_to_int32(round_to_integral(typed)); }
 
 std::int32_t main_loop(Console& console, const Clock& clock) {
   set_console_title(console, "Quintoravela");

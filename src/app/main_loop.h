@@ -12,12 +12,12 @@ namespace qv {
 inline const Text rule_line(41, '-');
 
 // A typed line as a number: its first field, 0 when that holds none.
-extended typed_line_value(const Text& line);
+Extended typed_line_value(const Text& line);
 
 // A typed number as a coefficient: rounded ties-to-even, then its low 32 bits (a and b) ...
-std::int32_t coefficient_from_64_bits(extended typed);
+std::int32_t coefficient_from_64_bits(Extended typed);
 // ... or itself when it fits in 32 bits, else -2147483648 (c).
-std::int32_t coefficient_from_32_bits(extended typed);
+std::int32_t coefficient_from_32_bits(Extended typed);
 
 // Prints the rule line, the result lines (header in 15, factors in 11) or "Non trovo la
 // soluzione" in 14, and leaves colour 15 in force. Returns the number of result lines.

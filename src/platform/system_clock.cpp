@@ -2,8 +2,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <cfenv>
 #else
 #include <time.h>
 #endif
@@ -13,14 +11,12 @@ namespace qv {
 #ifdef _WIN32
 
 TimeOfDay SystemClock::time_of_day() const {
-  // No critical-error boxes during the call, and the FPU comes back as it was.
-  std::fenv_t floating_point_state;
-  std::fegetenv(&floating_point_state);
+  // No critical-error boxes during the call. The floating-point unit's state needs no saving:
+  // no result of the program depends on it.
   const UINT previous_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SYSTEMTIME now{};
   GetLocalTime(&now);
   SetErrorMode(previous_mode);
-  std::fesetenv(&floating_point_state);
   return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
 }
 

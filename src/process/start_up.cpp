@@ -10,7 +10,7 @@
 namespace qv {
 
 void load_floating_point_mode() {
-#if defined(__i386__) || defined(__x86_64__)
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
   // All six exceptions masked, 64-bit significand, round to nearest with ties to even.
   const std::uint16_t control_word = 0x133F;
   asm volatile("fldcw %0" : : "m"(control_word));

@@ -9,8 +9,10 @@ namespace qv {
 // Exit code when the program ends without Esc because the keyboard is gone.
 constexpr int exit_code_keyboard_gone = 255;
 
-// Loads the floating-point control word: every exception masked, 64-bit significand, rounding
-// to nearest with ties to even.
+// Loads the x87 control word: every exception masked, 64-bit significand, rounding to nearest with
+// ties to even. The program's real arithmetic is the software extended real, which no control word
+// touches, so the word changes no result; it is loaded where it is harmless (x86 with GCC or
+// Clang) and nowhere else.
 void load_floating_point_mode();
 
 // Resets the random generator and the run-time error record and loads the floating-point mode:

@@ -1,9 +1,7 @@
 #include "text/number_text.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "text/power_of_ten.h"
@@ -18,25 +16,6 @@ constexpr std::uint64_t ten_to_15 = 1000000000000000ull;
 constexpr std::uint64_t ten_to_17 = 100000000000000000ull;
 constexpr std::uint64_t ten_to_18 = 1000000000000000000ull;
 
-// The stored fields of an x87 extended real (little-endian: significand, then sign and exponent).
-struct ExtendedFields {
-  std::uint64_t significand = 0;
-  bool negative = false;
-  int exponent_field = 0;
-};
-
-ExtendedFields fields_of(extended value) {
-  unsigned char bytes[sizeof(extended)];
-  std::memcpy(bytes, &value, sizeof(extended));
-  ExtendedFields fields;
-  std::uint16_t sign_and_exponent = 0;
-  std::memcpy(&fields.significand, bytes, sizeof(fields.significand));
-  std::memcpy(&sign_and_exponent, bytes + 8, sizeof(sign_and_exponent));
-  fields.negative = (sign_and_exponent & 0x8000u) != 0;
-  fields.exponent_field = sign_and_exponent & 0x7FFF;
-  return fields;
-}
-
 // floor(binary_exponent * log10 2): the leading decimal exponent is this or one more.
 int estimated_decimal_exponent(int binary_exponent) {
   constexpr std::int64_t log10_of_2_e12 = 301029995663;  // log10(2) x 10^12
@@ -46,9 +25,9 @@ int estimated_decimal_exponent(int binary_exponent) {
   return static_cast<int>(floor);
 }
 
-// |value| x 10^(17-k) rounded to the nearest integer, ties to even, by the current rounding mode.
-extended eighteen_digit_scale(extended magnitude, int k) {
-  return std::nearbyint(scale_by_ten_power(magnitude, static_cast<std::int16_t>(17 - k)));
+// |value| x 10^(17-k) rounded to the nearest integer, ties to even.
+Extended eighteen_digit_scale(Extended magnitude, int k) {
+  return round_to_integral(scale_by_ten_power(magnitude, static_cast<std::int16_t>(17 - k)));
 }
 
 struct Digits {
@@ -57,18 +36,18 @@ struct Digits {
 };
 
 // Steps 1-5: the 15 rounded significant digits of a normal, finite, non-zero magnitude.
-Digits significant_digits_of(extended magnitude, int binary_exponent) {
+Digits significant_digits_of(Extended magnitude, int binary_exponent) {
   int k = estimated_decimal_exponent(binary_exponent);
-  extended scaled = eighteen_digit_scale(magnitude, k);
-  if (scaled > static_cast<extended>(ten_to_18)) {
+  Extended scaled = eighteen_digit_scale(magnitude, k);
+  if (scaled > ten_to_18) {
     scaled = eighteen_digit_scale(magnitude, ++k);
-  } else if (scaled < static_cast<extended>(ten_to_17)) {
+  } else if (scaled < ten_to_17) {
     scaled = eighteen_digit_scale(magnitude, --k);
   }
   // A last rounding slip of the scaling cannot push S out of its 18 digits.
-  if (!(scaled >= static_cast<extended>(ten_to_17))) scaled = static_cast<extended>(ten_to_17);
-  if (scaled > static_cast<extended>(ten_to_18)) scaled = static_cast<extended>(ten_to_18);
-  std::uint64_t s = static_cast<std::uint64_t>(scaled);
+  if (!(scaled >= ten_to_17)) scaled = ten_to_17;
+  if (scaled > ten_to_18) scaled = ten_to_18;
+  std::uint64_t s = static_cast<std::uint64_t>(truncate_to_int64(scaled));
   if (s == ten_to_18) {
     s = ten_to_17;
     ++k;
@@ -113,14 +92,14 @@ Text signed_text(bool negative, const std::string& digits) { return Text(negativ
 
 }  // namespace
 
-extended scale_by_ten_power(extended value, std::int16_t p) {
+Extended scale_by_ten_power(Extended value, std::int16_t p) {
   int power = p;
   // The value takes the largest power first so that the rest of the power stays in the table.
   for (; power > largest_table_exponent; power -= largest_table_exponent) value *= large_powers_of_ten.back();
   for (; power < -largest_table_exponent; power += largest_table_exponent) value /= large_powers_of_ten.back();
   if (power == 0) return value;
   const int magnitude = std::abs(power);
-  extended factor = small_powers_of_ten[static_cast<std::size_t>(magnitude % 8)];
+  Extended factor = small_powers_of_ten[static_cast<std::size_t>(magnitude % 8)];
   std::size_t bit = 0;
   for (int eights = magnitude / 8; eights != 0; eights >>= 1, ++bit) {
     if (eights & 1) factor *= large_powers_of_ten[bit];
@@ -130,32 +109,39 @@ extended scale_by_ten_power(extended value, std::int16_t p) {
 
 namespace {
 
-Text number_text_of(extended value) {
-  const ExtendedFields fields = fields_of(value);
-  const bool integer_bit = (fields.significand >> 63) != 0;
-  if (fields.exponent_field == 0x7FFF) {
+// The value when it is an integer below 10^15, else -1.
+std::int64_t small_integer_magnitude(int exponent_field, std::uint64_t significand) {
+  const int exponent = exponent_field - Extended::exponent_bias;  // 10^15 < 2^50
+  if (exponent < 0 || exponent > 49) return -1;
+  if ((significand << (exponent + 1)) != 0) return -1;  // a fraction below the units
+  const auto whole = static_cast<std::int64_t>(significand >> (63 - exponent));
+  return whole < static_cast<std::int64_t>(ten_to_15) ? whole : -1;
+}
+
+Text number_text_of(Extended value) {
+  const std::uint64_t significand = value.significand();
+  const int exponent_field = value.exponent_field();
+  const bool integer_bit = (significand >> 63) != 0;
+  if (exponent_field == Extended::exponent_mask) {
     // Infinity shows as the largest number of the old decimal range; a NaN as zero.
-    if ((fields.significand >> 48) != 0x8000u) return " 0";
-    return signed_text(fields.negative, "9.99999999999999E+998");
+    if ((significand >> 48) != 0x8000u) return " 0";
+    return signed_text(value.sign(), "9.99999999999999E+998");
   }
-  // Subnormals, and unnormals that the FPU refuses as operands, show as zero.
-  if (fields.exponent_field == 0 || !integer_bit) return " 0";
+  // Subnormals, and unnormals that no operation accepts, show as zero.
+  if (exponent_field == 0 || !integer_bit) return " 0";
   // Every integer below 10^15 is written in full; the factor search prints nothing else.
-  const extended magnitude = std::fabs(value);
-  if (magnitude < static_cast<extended>(ten_to_15)) {
-    const auto whole = static_cast<std::uint64_t>(magnitude);
-    if (static_cast<extended>(whole) == magnitude) return signed_text(fields.negative, std::to_string(whole));
-  }
-  const Digits digits = significant_digits_of(magnitude, fields.exponent_field - 16383);
-  return signed_text(fields.negative, layout(kept_digits(digits.fifteen), digits.k + 1));
+  const std::int64_t whole = small_integer_magnitude(exponent_field, significand);
+  if (whole >= 0) return signed_text(value.sign(), std::to_string(whole));
+  const Digits digits = significant_digits_of(abs(value), exponent_field - Extended::exponent_bias);
+  return signed_text(value.sign(), layout(kept_digits(digits.fifteen), digits.k + 1));
 }
 
 }  // namespace
 
-Text number_text(extended value) {
+Text number_text(Extended value) {
   return text_or_fallback([&] { return number_text_of(value); }, [] { return Text(); });
 }
 
-Text integer_text(extended value) { return trim_trailing_blanks(trim_leading_blanks(number_text(value))); }
+Text integer_text(Extended value) { return trim_trailing_blanks(trim_leading_blanks(number_text(value))); }
 
 }  // namespace qv

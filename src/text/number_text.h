@@ -8,9 +8,9 @@
 namespace qv {
 
 // value x 10^p, built from the shared power-of-ten tables.
-extended scale_by_ten_power(extended value, std::int16_t p);
-Text number_text(extended value);
+Extended scale_by_ten_power(Extended value, std::int16_t p);
+Text number_text(Extended value);
 // number_text without its blanks: the bare decimal integer for every integral value of the program.
-Text integer_text(extended value);
+Text integer_text(Extended value);
 
 }  // namespace qv

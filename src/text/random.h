@@ -21,12 +21,12 @@ class Clock {
 };
 
 // Seconds since midnight with milliseconds as the fraction.
-extended clock_seconds(const Clock& clock);
+Extended clock_seconds(const Clock& clock);
 
 // The generator state goes to all ones, as at start-up.
 void reset_random_state();
 std::uint32_t random_state();
-void seed_random(extended value);
+void seed_random(Extended value);
 // One generator step; the result lies in low..high (either order), both ends included.
 std::int32_t random_between(std::int32_t low, std::int32_t high);
 

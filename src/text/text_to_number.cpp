@@ -12,7 +12,7 @@ namespace {
 constexpr int kept_digits = 18;          // below 10^18, so m never overflows 64 bits
 constexpr std::int64_t exponent_cap = 9999;
 constexpr std::int64_t decimal_range = 4933;
-constexpr extended overflow_value = 0x1p127L;
+constexpr Extended overflow_value = Extended::from_fields(Extended::exponent_bias + 127, Extended::integer_bit);  // 2^127
 
 // Reads the text from a position on; past the end it sees NUL, which no rule accepts.
 class Cursor {
@@ -82,7 +82,7 @@ void scan_exponent(Cursor& cursor, DecimalScan& scan) {
   if (negative) scan.exponent = -scan.exponent;
 }
 
-extended decimal_number(Cursor& cursor) {
+Extended decimal_number(Cursor& cursor) {
   DecimalScan scan;
   if (cursor.take('-')) {
     scan.negative = true;
@@ -92,14 +92,14 @@ extended decimal_number(Cursor& cursor) {
   scan_mantissa(cursor, scan);
   if (!scan.any_digit) return 0;
   scan_exponent(cursor, scan);
-  extended magnitude = 0;
+  Extended magnitude = 0;
   if (scan.n != 0 && scan.point + scan.exponent >= decimal_range) {
     magnitude = overflow_value;
   } else if (scan.n != 0 && scan.point + scan.exponent > -decimal_range) {
     const std::int64_t used = scan.n < kept_digits ? scan.n : kept_digits;
     // |E + P| < 4933 and used <= 18, so the power fits 16 bits.
     const auto power = static_cast<std::int16_t>(scan.exponent + scan.point - used);
-    magnitude = scale_by_ten_power(static_cast<extended>(scan.m), power);
+    magnitude = scale_by_ten_power(scan.m, power);
   }
   return scan.negative ? -magnitude : magnitude;
 }
@@ -145,7 +145,7 @@ std::int64_t signed_radix_value(std::uint64_t v, bool leading_zero, WidthSuffix 
   return (suffix == WidthSuffix::one_ampersand || v < two_15) ? value : value - static_cast<std::int64_t>(two_16);
 }
 
-extended radix_literal(Cursor& cursor) {
+Extended radix_literal(Cursor& cursor) {
   int radix = radix_of_letter(cursor.peek());
   if (radix != 0) {
     cursor.advance();
@@ -162,12 +162,12 @@ extended radix_literal(Cursor& cursor) {
     v = (v << shift) | static_cast<std::uint64_t>(worth);
     cursor.advance();
   }
-  return static_cast<extended>(signed_radix_value(v, leading_zero, read_width_suffix(cursor)));
+  return Extended(signed_radix_value(v, leading_zero, read_width_suffix(cursor)));
 }
 
 }  // namespace
 
-extended text_to_number(const Text& text) {
+Extended text_to_number(const Text& text) {
   Cursor cursor(text);
   while (cursor.take(' ') || cursor.take('\t') || cursor.take('\n')) {
   }

@@ -5,6 +5,6 @@
 
 namespace qv {
 
-extended text_to_number(const Text& text);
+Extended text_to_number(const Text& text);
 
 }  // namespace qv

@@ -69,7 +69,9 @@ Coefficients generated(const Clock& clock) {
 // The generator written out independently: single-precision seed bits, the 32-bit congruential
 // step, -10 + floor(21 · (state >> 1) / 2^31) in integers; zero draws skipped.
 Coefficients independent_attempt(std::int64_t since_midnight) {
-  const extended seconds = static_cast<extended>(since_midnight) / 1000;
+  // In double and then in single precision: a quotient by 1000 is never near enough to the middle
+  // between two singles for the two roundings to differ from one.
+  const double seconds = static_cast<double>(since_midnight) / 1000;
   std::uint32_t state = std::bit_cast<std::uint32_t>(static_cast<float>(seconds));
   auto draw = [&state] {
     std::int32_t value = 0;

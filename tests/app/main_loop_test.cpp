@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "input/keys.h"
 #include "platform/memory/memory_console.h"
+#include "support/extended_values.h"
 #include "support/screen.h"
 #include "support/set_clock.h"
 
 namespace qv {
 namespace {
 
+using test::decimal;
 using test::expected_screen;
 using test::press_enter;
 using test::press_escape;
@@ -243,41 +244,41 @@ TEST_F(MainLoop, KeyboardGoneLeavesTheLoop) {
 
 TEST(CoefficientConversion, RoundsTiesToEvenThenReducesToThirtyTwoBits) {
   struct Case {
-    extended typed;
+    Extended typed;
     std::int32_t from_64_bits, from_32_bits;
   };
   const Case cases[] = {
-      {0.4L, 0, 0},
-      {-0.5L, 0, 0},
-      {0.5L, 0, 0},
-      {0.6L, 1, 1},
-      {1.5L, 2, 2},
-      {2.5L, 2, 2},
-      {3.5L, 4, 4},
-      {-2.5L, -2, -2},
-      {-3.5L, -4, -4},
-      {2147483647.0L, 2147483647, 2147483647},
-      {2147483647.5L, -2147483648, -2147483648},
-      {-2147483648.0L, -2147483648, -2147483648},
-      {-2147483648.5L, -2147483648, -2147483648},
-      {-2147483649.0L, 2147483647, -2147483648},
-      {4294967296.0L, 0, -2147483648},
-      {4294967297.0L, 1, -2147483648},
-      {3000000000.0L, -1294967296, -2147483648},
-      {-3000000000.0L, 1294967296, -2147483648},
-      {-4294967295.0L, 1, -2147483648},
-      {9223372036854775807.0L, -1, -2147483648},
-      {9223372036854775808.0L, 0, -2147483648},
-      {-9223372036854775808.0L, 0, -2147483648},
-      {1e19L, 0, -2147483648},
-      {-1e19L, 0, -2147483648},
-      {std::numeric_limits<extended>::max(), 0, -2147483648},
-      {std::numeric_limits<extended>::infinity(), 0, -2147483648},
-      {-std::numeric_limits<extended>::infinity(), 0, -2147483648},
-      {std::numeric_limits<extended>::quiet_NaN(), 0, -2147483648},
+      {decimal("0.4"), 0, 0},
+      {decimal("-0.5"), 0, 0},
+      {decimal("0.5"), 0, 0},
+      {decimal("0.6"), 1, 1},
+      {decimal("1.5"), 2, 2},
+      {decimal("2.5"), 2, 2},
+      {decimal("3.5"), 4, 4},
+      {decimal("-2.5"), -2, -2},
+      {decimal("-3.5"), -4, -4},
+      {2147483647, 2147483647, 2147483647},
+      {decimal("2147483647.5"), -2147483648, -2147483648},
+      {-2147483648LL, -2147483648, -2147483648},
+      {decimal("-2147483648.5"), -2147483648, -2147483648},
+      {-2147483649LL, 2147483647, -2147483648},
+      {4294967296LL, 0, -2147483648},
+      {4294967297LL, 1, -2147483648},
+      {3000000000LL, -1294967296, -2147483648},
+      {-3000000000LL, 1294967296, -2147483648},
+      {-4294967295LL, 1, -2147483648},
+      {std::numeric_limits<std::int64_t>::max(), -1, -2147483648},
+      {test::times_power_of_two(1, 63), 0, -2147483648},
+      {std::numeric_limits<std::int64_t>::min(), 0, -2147483648},
+      {decimal("1e19"), 0, -2147483648},
+      {decimal("-1e19"), 0, -2147483648},
+      {test::largest, 0, -2147483648},
+      {test::infinity, 0, -2147483648},
+      {-test::infinity, 0, -2147483648},
+      {test::quiet_nan, 0, -2147483648},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "typed " << std::setprecision(21) << c.typed);
+    SCOPED_TRACE("typed " + fields_text(c.typed));
     EXPECT_EQ(coefficient_from_64_bits(c.typed), c.from_64_bits);
     EXPECT_EQ(coefficient_from_32_bits(c.typed), c.from_32_bits);
   }

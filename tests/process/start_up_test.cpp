@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "text/run_time_error.h"
 #include "support/screen.h"
 #include "support/set_clock.h"
+#include "text/extended.h"
 #include "text/random.h"
 
 namespace qv {
@@ -66,7 +65,7 @@ TEST_F(RunProgram, KeyboardGoneEndsWithExitCode255) {
 }
 
 TEST_F(RunProgram, StartsFromAFreshRunTimeState) {
-  seed_random(12345.0L);
+  seed_random(12345);
   record_run_time_error(run_time_error_out_of_memory);
   std::uint32_t state_at_first_wait = 0;
   int error_at_first_wait = -1;
@@ -96,25 +95,48 @@ TEST_F(RunProgram, HiddenCursorShowsOnlyWhileALineIsTyped) {
   EXPECT_EQ(device.shape(), (CursorShape{40, false}));
 }
 
-#if defined(__i386__) || defined(__x86_64__)
+// A few results that depend on the rounding mode and the precision, were they done by the FPU.
+std::string sensitive_results() {
+  const Extended third = Extended(1) / 3;
+  const Extended tie = round_to_integral(Extended(5) / 2);
+  const Extended product = Extended(0xFFFFFFFFFFFFFFFFu) * 3;
+  return std::to_string(third.significand()) + " " + std::to_string(truncate_to_int64(tie)) + " " +
+         std::to_string(product.significand()) + " " + std::to_string(nearest_single_bits(third));
+}
+
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
 std::uint16_t x87_control_word() {
   std::uint16_t word = 0;
   asm volatile("fnstcw %0" : "=m"(word));
   return word;
 }
 
+void load_x87_control_word(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+
 TEST(FloatingPointMode, MasksEveryExceptionAndRoundsToNearestInExtendedPrecision) {
-  std::fesetround(FE_UPWARD);
+  load_x87_control_word(0x0B7F);  // round upwards, 64-bit significand
   load_floating_point_mode();
   // Bit 6 is reserved and reads back as set; the others are the masks, precision and rounding.
   EXPECT_EQ(x87_control_word() & 0x1F3F, 0x133F);
-  volatile long double half = 2.5L;
-  EXPECT_EQ(std::nearbyint(half), 2.0L);
-  volatile long double tiny = 0x1p-63L;
-  EXPECT_NE(1.0L + tiny, 1.0L);  // a 64-bit significand keeps the last bit
-  std::fesetround(FE_TONEAREST);
+  load_x87_control_word(0x037F);
+}
+
+TEST(FloatingPointMode, NoControlWordChangesAResult) {
+  const std::string results = sensitive_results();
+  for (std::uint16_t word : {0x0F7F, 0x077F, 0x007F, 0x0B7F}) {  // towards zero, down, single precision, up
+    SCOPED_TRACE(word);
+    load_x87_control_word(word);
+    const std::string under_that_word = sensitive_results();
+    load_x87_control_word(0x037F);
+    EXPECT_EQ(under_that_word, results);
+  }
 }
 #endif
+
+TEST(FloatingPointMode, ResultsRoundToNearestWithTiesToEven) {
+  load_floating_point_mode();
+  EXPECT_EQ(sensitive_results(), "12297829382473034411 2 13835058055282163711 1051372203");
+}
 
 }  // namespace
 }  // namespace qv

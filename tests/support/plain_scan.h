@@ -45,7 +45,7 @@ inline ScanTrinomial normalise(std::int32_t a, std::int32_t b, std::int32_t c) {
   return s;
 }
 
-inline Text scan_number(std::int64_t value) { return integer_text(static_cast<extended>(value)); }
+inline Text scan_number(std::int64_t value) { return integer_text(value); }
 
 inline Text scan_header(std::int32_t a, std::int32_t b, std::int32_t c) {
   Text header = concat(concat(concat("(", scan_number(a)), concat("x", char_text(253))),

@@ -6,40 +6,27 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <random>
 #include <string>
 
+#include "support/extended_values.h"
+#include "support/x87_reference.h"
 #include "text/power_of_ten.h"
 
 namespace qv {
 namespace {
 
-using limits = std::numeric_limits<extended>;
-
-// An extended real from its stored fields, for values no literal can spell.
-extended from_fields(std::uint16_t sign_and_exponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(extended)] = {};
-  std::memcpy(bytes, &significand, sizeof(significand));
-  std::memcpy(bytes + 8, &sign_and_exponent, sizeof(sign_and_exponent));
-  extended value;
-  std::memcpy(&value, bytes, sizeof(extended));
-  return value;
-}
-
-std::string describe(extended value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.21Lg", value);
-  return buffer;
-}
+using test::decimal;
+using test::times_power_of_two;
 
 TEST(PowerOfTen, TablesHoldTheNearestExtendedReals) {
   // Nearest 64-bit-significand values of 10^(8*2^b), worked out in exact rational arithmetic.
-  const extended nearest[] = {
-      0xBEBC200000000000p-37L, 0x8E1BC9BF04000000p-10L, 0x9DC5ADA82B70B59Ep+43L, 0xC2781F49FFCFA6D5p+149L,
-      0x93BA47C980E98CE0p+362L, 0xAA7EEBFB9DF9DE8Ep+787L, 0xE319A0AEA60E91C7p+1637L, 0xC976758681750C17p+3338L,
-      0x9E8B3B5DC53D5DE5p+6740L, 0xC46052028A20979Bp+13543L,
+  const Extended nearest[] = {
+      times_power_of_two(0xBEBC200000000000, -37),   times_power_of_two(0x8E1BC9BF04000000, -10),
+      times_power_of_two(0x9DC5ADA82B70B59E, 43),    times_power_of_two(0xC2781F49FFCFA6D5, 149),
+      times_power_of_two(0x93BA47C980E98CE0, 362),   times_power_of_two(0xAA7EEBFB9DF9DE8E, 787),
+      times_power_of_two(0xE319A0AEA60E91C7, 1637),  times_power_of_two(0xC976758681750C17, 3338),
+      times_power_of_two(0x9E8B3B5DC53D5DE5, 6740),  times_power_of_two(0xC46052028A20979B, 13543),
   };
   for (std::size_t b = 0; b < large_powers_of_ten.size(); ++b) {
     SCOPED_TRACE("10^" + std::to_string(8 << b));
@@ -52,52 +39,68 @@ TEST(PowerOfTen, TablesHoldTheNearestExtendedReals) {
   }
 }
 
+// 10^27 = 5^27 x 2^27, the largest power of ten that is an exact extended real.
+constexpr Extended ten_to_27 = times_power_of_two(7450580596923828125u, 27);
+
 TEST(ScaleByTenPower, SmallPowersRoundOnce) {
   // Up to 10^27 the powers are exact, so the one product or quotient is the correctly rounded value.
   struct Case {
-    extended value;
+    Extended value;
     std::int16_t p;
-    extended expected;
+    Extended expected;
   };
   const Case cases[] = {
-      {1, 0, 1},          {7, 1, 70},          {3, 20, 3e20L},       {1, 27, 1e27L},     {123456789, 9, 123456789e9L},
-      {1, -1, 0.1L},      {2, -2, 0.02L},      {1, -27, 1e-27L},     {12, -1, 1.2L},     {-5, 3, -5000},
-      {1, 15, 1e15L},     {5, -16, 5e-16L},    {999999999999999999.0L, -17, 9.99999999999999999L},
+      {1, 0, 1},
+      {7, 1, 70},
+      {3, 20, times_power_of_two(3 * 95367431640625u, 20)},  // 3 x 5^20 x 2^20
+      {1, 27, ten_to_27},
+      {123456789, 9, times_power_of_two(123456789ull * 1953125, 9)},  // x 5^9 x 2^9
+      {1, -1, Extended(1) / 10},
+      {2, -2, Extended(2) / 100},
+      {1, -27, Extended(1) / ten_to_27},
+      {12, -1, Extended(12) / 10},
+      {-5, 3, -5000},
+      {1, 15, 1000000000000000},
+      {5, -16, Extended(5) / 10000000000000000},
+      {999999999999999999, -17, Extended(999999999999999999) / 100000000000000000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(describe(c.value) + " x 10^" + std::to_string(c.p));
+    SCOPED_TRACE(fields_text(c.value) + " x 10^" + std::to_string(c.p));
     EXPECT_EQ(scale_by_ten_power(c.value, c.p), c.expected);
   }
 }
 
+#ifdef QV_X87_LONG_DOUBLE
 TEST(ScaleByTenPower, LargePowersStayWithinAFewUnitsInTheLastPlace) {
   for (int p = -4950; p <= 4932; p += 7) {
     SCOPED_TRACE("10^" + std::to_string(p));
-    const extended reference = std::strtold(("1e" + std::to_string(p)).c_str(), nullptr);  // correctly rounded
-    const extended scaled = scale_by_ten_power(1, static_cast<std::int16_t>(p));
+    const long double reference = std::strtold(("1e" + std::to_string(p)).c_str(), nullptr);  // correctly rounded
+    const Extended scaled = scale_by_ten_power(1, static_cast<std::int16_t>(p));
     if (p < -4931) {
       EXPECT_GT(scaled, 0);  // subnormal: only the order of magnitude is kept
       continue;
     }
-    EXPECT_LT(std::fabs(scaled / reference - 1), 0x1p-60L);
+    EXPECT_LT(std::fabs(x87::native(scaled) / reference - 1), 0x1p-60L);
   }
 }
+#endif
 
 TEST(ScaleByTenPower, PowersBeyondTheRangeEndInInfinityOrZeroWithoutHanging) {
-  EXPECT_EQ(scale_by_ten_power(1, 32767), limits::infinity());
+  EXPECT_EQ(scale_by_ten_power(1, 32767), test::infinity);
   EXPECT_EQ(scale_by_ten_power(1, -32768), 0);
   EXPECT_EQ(scale_by_ten_power(0, 32767), 0);
-  EXPECT_EQ(scale_by_ten_power(1e-4000L, 8000), scale_by_ten_power(1, 4000));
+  const Extended ten_to_minus_4000 = Extended::from_fields(0x0C17, 0x9C3D73864F3805C0);  // correctly rounded
+  EXPECT_EQ(scale_by_ten_power(ten_to_minus_4000, 8000), scale_by_ten_power(1, 4000));
 }
 
 struct TextCase {
-  extended value;
+  Extended value;
   const char* text;
 };
 
 void expect_texts(const TextCase* begin, const TextCase* end) {
   for (const TextCase* c = begin; c != end; ++c) {
-    SCOPED_TRACE(describe(c->value));
+    SCOPED_TRACE(fields_text(c->value));
     EXPECT_EQ(number_text(c->value), c->text);
   }
 }
@@ -109,60 +112,60 @@ TEST(NumberText, WorkedExamples) {
       {-5, "-5"},
       {100, " 100"},
       {2147483647, " 2147483647"},
-      {-2147483648.0L, "-2147483648"},
+      {-2147483648LL, "-2147483648"},
       {999999999999999, " 999999999999999"},
-      {1e15L, " 1E+15"},
+      {1000000000000000, " 1E+15"},
       {1234567890123456, " 1.23456789012346E+15"},
-      {1e20L, " 1E+20"},
-      {0.5L, " .5"},
-      {-0.25L, "-.25"},
-      {1.5e-7L, " .00000015"},
-      {1e-15L, " .000000000000001"},
-      {1e-16L, " 1E-16"},
-      {1.5e-15L, " 1.5E-15"},
-      {123.456L, " 123.456"},
-      {1.0L / 3, " .333333333333333"},
-      {2.0L / 3, " .666666666666667"},
-      {-7.0L / 3, "-2.33333333333333"},
+      {decimal("1e20"), " 1E+20"},
+      {decimal("0.5"), " .5"},
+      {decimal("-0.25"), "-.25"},
+      {decimal("1.5e-7"), " .00000015"},
+      {decimal("1e-15"), " .000000000000001"},
+      {decimal("1e-16"), " 1E-16"},
+      {decimal("1.5e-15"), " 1.5E-15"},
+      {decimal("123.456"), " 123.456"},
+      {Extended(1) / 3, " .333333333333333"},
+      {Extended(2) / 3, " .666666666666667"},
+      {Extended(-7) / 3, "-2.33333333333333"},
   };
   expect_texts(std::begin(cases), std::end(cases));
 }
 
 TEST(NumberText, SpecialValues) {
   const TextCase cases[] = {
-      {-0.0L, " 0"},
-      {limits::denorm_min(), " 0"},
-      {-limits::denorm_min(), " 0"},
-      {limits::min() / 2, " 0"},
-      {limits::quiet_NaN(), " 0"},
-      {-limits::quiet_NaN(), " 0"},
-      {limits::signaling_NaN(), " 0"},
-      {limits::infinity(), " 9.99999999999999E+998"},
-      {-limits::infinity(), "-9.99999999999999E+998"},
+      {-Extended(0), " 0"},
+      {test::smallest_subnormal, " 0"},
+      {-test::smallest_subnormal, " 0"},
+      {Extended::from_fields(0x0000, 0x4000000000000000), " 0"},
+      {test::quiet_nan, " 0"},
+      {-test::quiet_nan, " 0"},
+      {test::signaling_nan, " 0"},
+      {test::infinity, " 9.99999999999999E+998"},
+      {-test::infinity, "-9.99999999999999E+998"},
       // Only the top 16 significand bits are looked at: this NaN passes for an infinity.
-      {from_fields(0x7FFF, 0x8000000000000001ull), " 9.99999999999999E+998"},
+      {Extended::from_fields(0x7FFF, 0x8000000000000001), " 9.99999999999999E+998"},
       // An unnormal (integer bit clear) is no valid operand; it shows as zero.
-      {from_fields(0x3FFF, 0x4000000000000000ull), " 0"},
-      {limits::max(), " 1.18973149535723E+4932"},
-      {-limits::min(), "-3.36210314311209E-4932"},
+      {Extended::from_fields(0x3FFF, 0x4000000000000000), " 0"},
+      {test::largest, " 1.18973149535723E+4932"},
+      {-test::smallest_normal, "-3.36210314311209E-4932"},
   };
   expect_texts(std::begin(cases), std::end(cases));
 }
 
 TEST(NumberText, RoundsToFifteenDigitsByTheSixteenthAlone) {
   const TextCase cases[] = {
-      {0.99999999999999995L, " 1"},
-      {9.999999999999999L, " 10"},
-      {-99999999999999.99L, "-100000000000000"},
-      {999999999999999.9L, " 1E+15"},
-      {1.000000000000005L, " 1"},
-      {1.000000000000015L, " 1.00000000000002"},
-      {1.0000000000000051L, " 1"},
-      {1.0000000000000049L, " 1"},
-      {1.0000000000000061L, " 1.00000000000001"},
-      {0.1234567890123456L, " .123456789012346"},
-      {0.01234567890123456L, " 1.23456789012346E-2"},
-      {0.0125L, " .0125"},
+      {decimal("0.99999999999999995"), " 1"},
+      {decimal("9.999999999999999"), " 10"},
+      {decimal("-99999999999999.99"), "-100000000000000"},
+      {decimal("999999999999999.9"), " 1E+15"},
+      {decimal("1.000000000000005"), " 1"},
+      {decimal("1.000000000000015"), " 1.00000000000002"},
+      {decimal("1.0000000000000051"), " 1"},
+      {decimal("1.0000000000000049"), " 1"},
+      {decimal("1.0000000000000061"), " 1.00000000000001"},
+      {decimal("0.1234567890123456"), " .123456789012346"},
+      {decimal("0.01234567890123456"), " 1.23456789012346E-2"},
+      {decimal("0.0125"), " .0125"},
   };
   expect_texts(std::begin(cases), std::end(cases));
 }
@@ -170,18 +173,18 @@ TEST(NumberText, RoundsToFifteenDigitsByTheSixteenthAlone) {
 TEST(NumberText, LayoutSwitchesToExponentFormByDigitCount) {
   const TextCase cases[] = {
       {123456789012345, " 123456789012345"},
-      {12345678901234.5L, " 12345678901234.5"},
-      {1.5L, " 1.5"},
-      {0.000000000000012L, " .000000000000012"},
-      {0.0000000000000123L, " 1.23E-14"},
-      {0.00123L, " .00123"},
-      {1e-100L, " 1E-100"},
-      {2.5e300L, " 2.5E+300"},
-      {-1.23456789012346e-4000L, "-1.23456789012346E-4000"},
-      {-1.23456789012346e4000L, "-1.23456789012346E+4000"},
+      {decimal("12345678901234.5"), " 12345678901234.5"},
+      {decimal("1.5"), " 1.5"},
+      {decimal("0.000000000000012"), " .000000000000012"},
+      {decimal("0.0000000000000123"), " 1.23E-14"},
+      {decimal("0.00123"), " .00123"},
+      {decimal("1e-100"), " 1E-100"},
+      {decimal("2.5e300"), " 2.5E+300"},
+      {decimal("-1.23456789012346e-4000"), "-1.23456789012346E-4000"},
+      {decimal("-1.23456789012346e4000"), "-1.23456789012346E+4000"},
   };
   expect_texts(std::begin(cases), std::end(cases));
-  EXPECT_EQ(number_text(-1.23456789012346e-4000L).size(), 23u);  // the longest text there is
+  EXPECT_EQ(number_text(decimal("-1.23456789012346e-4000")).size(), 23u);  // the longest text there is
 }
 
 TEST(NumberText, IntegersBelowTenToTheFifteenAreWrittenInFull) {
@@ -193,15 +196,16 @@ TEST(NumberText, IntegersBelowTenToTheFifteenAreWrittenInFull) {
     for (int i = 0; i < 200; ++i) {
       const std::int64_t integer = (i % 2 ? -1 : 1) * (i < 2 ? top - 1 : draw(random));
       SCOPED_TRACE(integer);
-      EXPECT_EQ(number_text(static_cast<extended>(integer)), (integer < 0 ? "" : " ") + std::to_string(integer));
+      EXPECT_EQ(number_text(integer), std::string(integer < 0 ? "" : " ").append(std::to_string(integer)));
     }
   }
 }
 
+#ifdef QV_X87_LONG_DOUBLE
 // The reference: the exact value rounded once to 18 digits by the C library, then cut to 15
 // by the 16th digit; close calls near a 16th-digit boundary are skipped, since an 18-digit
 // scaling may be a unit off in its last place.
-bool fifteen_digit_reference(extended value, std::string& reference) {
+bool fifteen_digit_reference(long double value, std::string& reference) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.17Le", std::fabs(value));  // d.ddddddddddddddddde+X
   std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 17);
@@ -222,27 +226,28 @@ TEST(NumberText, RandomValuesMatchTheCLibraryRoundedToFifteenDigits) {
   for (int i = 0; i < 20000; ++i) {
     const std::uint64_t significand = random() | (1ull << 63);
     const int exponent = i % 2 ? binary_exponent(random) : small_exponent(random);
-    const extended value = (i % 3 ? 1 : -1) * std::ldexp(static_cast<extended>(significand), exponent - 63);
+    const long double value = (i % 3 ? 1 : -1) * std::ldexp(static_cast<long double>(significand), exponent - 63);
     std::string reference;
     if (!fifteen_digit_reference(value, reference)) continue;
     ++compared;
-    const Text text = number_text(value);
-    SCOPED_TRACE(describe(value) + " -> " + text);
+    const Text text = number_text(x87::software(value));
+    SCOPED_TRACE(fields_text(x87::software(value)) + " -> " + text);
     ASSERT_LE(text.size(), 23u);
     EXPECT_EQ(text[0], value < 0 ? '-' : ' ');
     EXPECT_EQ(std::strtold(text.substr(1).c_str(), nullptr), std::strtold(reference.c_str(), nullptr));
   }
   EXPECT_GT(compared, 17000);
 }
+#endif
 
 TEST(IntegerText, DropsTheSignPosition) {
   const TextCase cases[] = {
-      {0, "0"},       {-0.0L, "0"},    {5, "5"},
+      {0, "0"},       {-Extended(0), "0"},    {5, "5"},
       {-5, "-5"},     {100, "100"},    {2147483647, "2147483647"},
-      {-2147483648.0L, "-2147483648"}, {1e15L, "1E+15"},
+      {-2147483648LL, "-2147483648"}, {1000000000000000, "1E+15"},
   };
   for (const TextCase& c : cases) {
-    SCOPED_TRACE(describe(c.value));
+    SCOPED_TRACE(fields_text(c.value));
     EXPECT_EQ(integer_text(c.value), c.text);
   }
 }

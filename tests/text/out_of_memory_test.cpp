@@ -52,7 +52,7 @@ TEST(OutOfMemory, OperationsWithAnEmptyFallbackGiveTheEmptyText) {
   const Case cases[] = {
       {"concat", [] { return concat(long_text, long_text); }},
       {"replace_all", [] { return replace_all(long_text, "a", "bb"); }},
-      {"number_text", [] { return number_text(1.0L / 3); }},
+      {"number_text", [] { return number_text(Extended(1) / 3); }},
       {"first_input_field", [] { return first_input_field(long_line); }},
   };
   for (const Case& c : cases) {
@@ -98,7 +98,7 @@ TEST(OutOfMemory, PiecesAndTrimsGiveTheirArgumentWhenACopyCanBeHad) {
 TEST(OutOfMemory, EnoughMemoryRecordsNothing) {
   clear_run_time_error();
   EXPECT_EQ(trim_leading_blanks(long_text), long_text.substr(2));
-  EXPECT_EQ(number_text(1.0L / 3), " .333333333333333");
+  EXPECT_EQ(number_text(Extended(1) / 3), " .333333333333333");
   EXPECT_EQ(last_run_time_error(), run_time_error_none);
 }
 

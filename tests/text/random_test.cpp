@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/system_clock.h"
+#include "support/extended_values.h"
 #include "support/set_clock.h"
 
 namespace qv {
@@ -19,7 +20,9 @@ namespace {
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 
+using test::decimal;
 using test::SetClock;
+using test::times_power_of_two;
 
 std::string hex(std::uint32_t value) {
   char buffer[16];
@@ -29,7 +32,7 @@ std::string hex(std::uint32_t value) {
 
 // Puts the generator in an exact state through the single-precision seeding.
 void set_state(std::uint32_t state) {
-  seed_random(std::bit_cast<float>(state));
+  seed_random(test::from_single_bits(state));
   ASSERT_EQ(random_state(), state) << hex(state);
 }
 
@@ -58,7 +61,7 @@ TEST(Random, UnseededStateIsAllOnesAndFirstDrawIsTen) {
 }
 
 TEST(Random, WorkedSequenceFromHalfPastNoon) {
-  seed_random(43200.5L);
+  seed_random(decimal("43200.5"));
   EXPECT_EQ(hex(random_state()), "4728C080");
   const char* states[] = {"6B0DC281", "4B975086", "33A9AA9F", "CB42511C"};
   const std::int32_t draws[] = {-2, -4, -6, 6};
@@ -76,11 +79,11 @@ TEST(Random, SeedZeroSequence) {
 }
 
 TEST(Random, SeedsAlikeWithinOneSinglePrecisionStep) {
-  seed_random(43200.501L);
+  seed_random(decimal("43200.501"));
   EXPECT_EQ(hex(random_state()), "4728C080");
-  seed_random(1.0L + 0x1p-25L);  // below half a single-precision step above 1: rounds to 1
+  seed_random(times_power_of_two((1u << 25) + 1, -25));  // below half a single-precision step above 1: rounds to 1
   EXPECT_EQ(hex(random_state()), "3F800000");
-  seed_random(1.0L + 0x1p-23L + 0x1p-24L);  // a tie between two singles goes to the even one
+  seed_random(times_power_of_two((1u << 24) + 3, -24));  // a tie between two singles goes to the even one
   EXPECT_EQ(hex(random_state()), "3F800002");
   seed_random(-2);
   EXPECT_EQ(hex(random_state()), "C0000000");
@@ -88,29 +91,32 @@ TEST(Random, SeedsAlikeWithinOneSinglePrecisionStep) {
 
 TEST(Random, SeedsBeyondTheSingleRangeBecomeInfinities) {
   struct Case {
-    extended value;
+    Extended value;
     const char* state;
   };
   const Case cases[] = {
-      {3.4028234663852886e38L, "7F7FFFFF"},          // the largest single
-      {0x1p128L - 0x1p103L - 0x1p70L, "7F7FFFFF"},  // just under halfway to 2^128
-      {0x1p128L - 0x1p103L, "7F800000"},            // halfway: ties to even overflow
-      {1e4000L, "7F800000"},
-      {-1e40L, "FF800000"},
-      {std::numeric_limits<extended>::infinity(), "7F800000"},
-      {1e-50L, "00000000"},
+      {times_power_of_two(0xFFFFFF, 104), "7F7FFFFF"},                          // the largest single
+      {times_power_of_two((1ull << 58) - (1ull << 33) - 1, 70), "7F7FFFFF"},  // 2^128 - 2^103 - 2^70: just under halfway to 2^128
+      {times_power_of_two((1u << 25) - 1, 103), "7F800000"},                  // 2^128 - 2^103, halfway: ties to even overflow
+      {decimal("1e4000"), "7F800000"},
+      {decimal("-1e40"), "FF800000"},
+      {test::infinity, "7F800000"},
+      {decimal("1e-50"), "00000000"},
+      {-decimal("1e-50"), "80000000"},
+      {times_power_of_two(3, -150), "00000002"},                              // a subnormal single, rounded to even
+      {times_power_of_two(1, -150), "00000000"},                              // half the smallest subnormal: ties to even zero
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<double>(c.value)));
+    SCOPED_TRACE(fields_text(c.value));
     seed_random(c.value);
     EXPECT_EQ(hex(random_state()), c.state);
   }
-  seed_random(std::numeric_limits<extended>::quiet_NaN());
+  seed_random(test::quiet_nan);
   EXPECT_TRUE(std::isnan(std::bit_cast<float>(random_state())));
 }
 
 TEST(Random, BoundsInEitherOrderAndASingleValueRange) {
-  seed_random(43200.5L);
+  seed_random(decimal("43200.5"));
   for (std::int32_t expected : {-2, -4, -6, 6}) EXPECT_EQ(random_between(10, -10), expected);
   seed_random(0);
   EXPECT_EQ(random_between(3, 3), 3);
@@ -142,7 +148,7 @@ TEST(Random, DrawsMatchAnIntegerModelOverManyRanges) {
   std::mt19937 pick(77);
   std::uniform_int_distribution<std::int32_t> any(int32_min, int32_max);
   const std::int32_t fixed_ranges[][2] = {{int32_min, int32_max}, {int32_max, int32_min}, {-10, 10}, {0, 1}, {int32_min, 0}};
-  seed_random(12345.678L);
+  seed_random(decimal("12345.678"));
   ReferenceGenerator reference{random_state()};
   for (int i = 0; i < 20000; ++i) {
     const std::int32_t low = i < 5000 ? fixed_ranges[i % 5][0] : any(pick);
@@ -155,11 +161,11 @@ TEST(Random, DrawsMatchAnIntegerModelOverManyRanges) {
 TEST(Clock, SecondsSinceMidnightWithMillisecondsAsTheFraction) {
   struct Case {
     TimeOfDay time;
-    extended seconds;
+    Extended seconds;
   };
   const Case cases[] = {
-      {{12, 0, 0, 500}, 43200.5L}, {{23, 59, 59, 999}, 86399.999L}, {{0, 0, 0, 0}, 0},
-      {{0, 0, 0, 1}, 0.001L},      {{4, 33, 4, 0}, 16384},
+      {{12, 0, 0, 500}, decimal("43200.5")}, {{23, 59, 59, 999}, decimal("86399.999")}, {{0, 0, 0, 0}, 0},
+      {{0, 0, 0, 1}, decimal("0.001")},      {{4, 33, 4, 0}, 16384},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.time.hour) + ":" + std::to_string(c.time.minute) + ":" +
@@ -179,7 +185,7 @@ TEST(Clock, SystemClockGivesATimeOfDay) {
   EXPECT_LE(now.second, 59);
   EXPECT_GE(now.millisecond, 0);
   EXPECT_LE(now.millisecond, 999);
-  const extended seconds = clock_seconds(clock);
+  const Extended seconds = clock_seconds(clock);
   EXPECT_GE(seconds, 0);
   EXPECT_LT(seconds, 86400);
 }

@@ -9,16 +9,24 @@
 #include <random>
 #include <string>
 
+#include "support/extended_values.h"
+#include "support/x87_reference.h"
 #include "text/number_text.h"
 
 namespace qv {
 namespace {
 
-constexpr extended overflow_value = 0x1p127L;  // 170141183460469231731687303715884105728
+using test::times_power_of_two;
+
+constexpr Extended overflow_value = times_power_of_two(1, 127);  // 170141183460469231731687303715884105728
+
+// 10^n for n > 19, exact up to 10^27: 5^n x 2^n.
+constexpr Extended ten_to_21 = times_power_of_two(476837158203125, 21);
+constexpr Extended ten_to_23 = times_power_of_two(11920928955078125, 23);
 
 struct Case {
   Text text;
-  extended expected;
+  Extended expected;
 };
 
 // Shows the bytes of a typed text, control characters in hex.
@@ -46,25 +54,25 @@ TEST(TextToNumber, DecimalExamples) {
   const Case cases[] = {
       {"", 0},
       {" 12", 12},
-      {"-3.5", -3.5L},
+      {"-3.5", Extended(-35) / 10},
       {"1e3", 1000},
       {"1d2", 100},
       {"1.5D+1", 15},
-      {"2E-2", 0.02L},
-      {".5", 0.5L},
-      {"-.25", -0.25L},
+      {"2E-2", Extended(2) / 100},
+      {".5", Extended(1) / 2},
+      {"-.25", Extended(-1) / 4},
       {"5.", 5},
       {"007", 7},
       {"+7", 7},
       {"12abc", 12},
       {"1,5", 1},
       {"1 000", 1},
-      {"1.2.3", 1.2L},
+      {"1.2.3", Extended(12) / 10},
       {"1e", 1},
       {"e5", 0},
       {"--5", 0},
       {"- 5", 0},
-      {"1234567890123456789", 1234567890123456780.0L},
+      {"1234567890123456789", 1234567890123456780},
       {"1e5000", overflow_value},
       {"-1e5000", -overflow_value},
       {"1e-5000", 0},
@@ -78,7 +86,7 @@ TEST(TextToNumber, RadixExamples) {
       {"&H1F", 31},       {"&hff", 255},           {"&O17", 15},          {"&17", 15},
       {"&B101", 5},       {"&B102", 2},            {"&9", 0},             {"&HFFFF", -1},
       {"&H8000", -32768}, {"&H0FFFF", 65535},      {"&HFFFF&", 65535},    {"&HFFFF?", 65535},
-      {"&H10000", 65536}, {"&HFFFFFFFF", -1},      {"&HFFFFFFFF&&", 4294967295.0L},
+      {"&H10000", 65536}, {"&HFFFFFFFF", -1},      {"&HFFFFFFFF&&", 4294967295},
       {"&H10000000000000000", 0},
   };
   expect_numbers(std::begin(cases), std::end(cases));
@@ -101,21 +109,21 @@ TEST(TextToNumber, MantissaWithoutDigitsGivesZero) {
 
 TEST(TextToNumber, EighteenSignificantDigitsAreKeptAndTheRestTruncated) {
   const Case cases[] = {
-      {"1999999999999999999", 1999999999999999990.0L},                      // truncated, not rounded up
-      {"123456789012345678999", 123456789012345678000.0L},
-      {"0.0012", 0.0012L},                                                  // leading zeros are not significant
-      {"0000000000000000000000001.5", 1.5L},
-      {"0.000123456789012345678999", 0.000123456789012345678L},
-      {"123456789.012345678999", 123456789.012345678L},
-      {"999999999999999999", 999999999999999999.0L},
-      {"-100000000000000000000000", -1e23L},
+      {"1999999999999999999", 1999999999999999990},                      // truncated, not rounded up
+      {"123456789012345678999", Extended(123456789012345678) * 1000},
+      {"0.0012", Extended(12) / 10000},                                                  // leading zeros are not significant
+      {"0000000000000000000000001.5", Extended(3) / 2},
+      {"0.000123456789012345678999", Extended(123456789012345678) / ten_to_21},
+      {"123456789.012345678999", Extended(123456789012345678) / 1000000000},
+      {"999999999999999999", 999999999999999999},
+      {"-100000000000000000000000", -ten_to_23},
   };
   expect_numbers(std::begin(cases), std::end(cases));
 }
 
 TEST(TextToNumber, ExponentLettersSignsAndCap) {
   const Case cases[] = {
-      {"1d-2", 0.01L},   {"1D2", 100},          {"1E+2", 100},       {"5e-1", 0.5L},   {"1e+", 1},
+      {"1d-2", Extended(1) / 100},   {"1D2", 100},          {"1E+2", 100},       {"5e-1", Extended(1) / 2},   {"1e+", 1},
       {"1e-", 1},        {"1ex", 1},            {"1E5x", 100000},    {"1e00003", 1000}, {"1e+-3", 1},
       {"1e3.5", 1000},   {"1e3e4", 1000},       {"0e9999", 0},       {"-0e5000", 0},    {"0.000e-7000", 0},
       {"1e4932", overflow_value},               {"-1e4932", -overflow_value},
@@ -127,16 +135,18 @@ TEST(TextToNumber, ExponentLettersSignsAndCap) {
 
 TEST(TextToNumber, LimitsOfTheDecimalRange) {
   // Just inside the upper limit: finite and close to the true value.
-  const extended near_top = text_to_number("99999999999999999999e4912");  // P + E = 4932
-  EXPECT_TRUE(std::isfinite(near_top));
-  EXPECT_LT(std::fabs(near_top / 1e4932L - 1), 1e-17L);
-  EXPECT_LT(std::fabs(text_to_number("9.99e4931") / 9.99e4931L - 1), 0x1p-60L);
+  const Extended near_top = text_to_number("99999999999999999999e4912");  // P + E = 4932
+  EXPECT_LT(abs(near_top), test::infinity);
+#ifdef QV_X87_LONG_DOUBLE
+  EXPECT_LT(std::fabs(x87::native(near_top) / 1e4932L - 1), 1e-17L);
+  EXPECT_LT(std::fabs(x87::native(text_to_number("9.99e4931")) / 9.99e4931L - 1), 0x1p-60L);
+#endif
   // Just inside the lower limit the result is subnormal, but not zero.
   for (const char* text : {"1e-4932", "1e-4933", "10e-4934", "0.1e-4931", "-1e-4933"}) {
     SCOPED_TRACE(text);
-    const extended value = text_to_number(text);
+    const Extended value = text_to_number(text);
     EXPECT_NE(value, 0);
-    EXPECT_LT(std::fabs(value), std::numeric_limits<extended>::min());
+    EXPECT_LT(abs(value), test::smallest_normal);
   }
   // Long runs of digits move P far out without any overflow of the scan.
   EXPECT_EQ(text_to_number("1" + std::string(4932, '0')), overflow_value);
@@ -170,12 +180,12 @@ TEST(TextToNumber, RadixWidthsAndSuffixes) {
       {"&HFFFF&x", 65535},
       {"&HFFFF&&&", 65535},
       {"&H7FFFFFFF", 2147483647},
-      {"&H80000000", -2147483648.0L},
-      {"&H0FFFFFFFF", 4294967295.0L},
+      {"&H80000000", -2147483648LL},
+      {"&H0FFFFFFFF", 4294967295},
       {"&HFFFFFFFFFFFFFFFF", -1},
-      {"&H8000000000000000", -9223372036854775808.0L},
+      {"&H8000000000000000", std::numeric_limits<std::int64_t>::min()},
       {"&HFFFFFFFFFFFFFFFF?", 0},
-      {"&H7FFFFFFFFFFFFFFF?", 9223372036854775807.0L},
+      {"&H7FFFFFFFFFFFFFFF?", std::numeric_limits<std::int64_t>::max()},
       {"&H00000000000000000000001", 1},  // leading zeros never fill the 64 bits
       {"&O1777777777777777777777", -1},  // 64 bits exactly
       {"&O2000000000000000000000", 0},   // 65 bits
@@ -185,7 +195,7 @@ TEST(TextToNumber, RadixWidthsAndSuffixes) {
       {"&H123456789ABCDEF01", 0},
       {"&O3777777777777777777777", 0},
       {"&B11" + std::string(63, '1'), 0},
-      {"&H123456789", 4886718345.0L},
+      {"&H123456789", 4886718345},
   };
   expect_numbers(std::begin(cases), std::end(cases));
 }
@@ -206,12 +216,13 @@ TEST(TextToNumber, IntegersRoundTripThroughNumberText) {
     for (int i = 0; i < 1000; ++i) integers.push_back((i % 2 ? -1 : 1) * draw(random));
   }
   for (std::int64_t v : integers) {
-    const extended value = static_cast<extended>(v);
+    const Extended value = v;
     const Text text = number_text(value);
     ASSERT_EQ(text_to_number(text), value) << v << " -> " << shown(text);
   }
 }
 
+#ifdef QV_X87_LONG_DOUBLE
 // With at most 18 digits and a power of ten between -27 and 27 the one rounding gives
 // the correctly rounded value, which the C library also computes.
 TEST(TextToNumber, ShortDecimalsMatchTheCLibraryExactly) {
@@ -225,7 +236,7 @@ TEST(TextToNumber, ShortDecimalsMatchTheCLibraryExactly) {
     const std::string text = (i % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point) + "e" +
                              std::to_string(exponent(random));
     SCOPED_TRACE(text);
-    ASSERT_EQ(text_to_number(text), std::strtold(text.c_str(), nullptr));
+    ASSERT_EQ(text_to_number(text), x87::software(std::strtold(text.c_str(), nullptr)));
   }
 }
 
@@ -235,10 +246,11 @@ TEST(TextToNumber, LargeExponentsStayCloseToTheCLibrary) {
   for (int i = 0; i < 5000; ++i) {
     const std::string text = std::to_string(random() % 1000000000000000000ull + 1) + "e" + std::to_string(exponent(random));
     SCOPED_TRACE(text);
-    const extended reference = std::strtold(text.c_str(), nullptr);
-    ASSERT_LT(std::fabs(text_to_number(text) / reference - 1), 0x1p-60L);
+    const long double reference = std::strtold(text.c_str(), nullptr);
+    ASSERT_LT(std::fabs(x87::native(text_to_number(text)) / reference - 1), 0x1p-60L);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace qv

@@ -1,0 +1,81 @@
+#include "support/x87_reference.h"
+
+#ifdef QV_X87_LONG_DOUBLE
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace qv::x87 {
+
+long double native(Extended value) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const std::uint64_t significand = value.significand();
+  const std::uint16_t sign_and_exponent = value.sign_and_exponent();
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + 8, &sign_and_exponent, sizeof sign_and_exponent);
+  long double result;
+  std::memcpy(&result, bytes, sizeof result);
+  return result;
+}
+
+Extended software(long double value) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  std::uint64_t significand;
+  std::uint16_t sign_and_exponent;
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::memcpy(&sign_and_exponent, bytes + 8, sizeof sign_and_exponent);
+  return Extended::from_fields(sign_and_exponent, significand);
+}
+
+namespace {
+
+constexpr long double two_to_63 = 9223372036854775808.0L;
+constexpr long double int32_lowest = -2147483648.0L;
+constexpr long double int32_highest = 2147483647.0L;
+
+}  // namespace
+
+std::int32_t coefficient_from_64_bits(long double typed) {
+  const long double n = std::nearbyint(typed);
+  // Outside the 64-bit range (NaN included) the conversion yields the integer indefinite, whose low half is 0.
+  if (!(std::fabs(n) < two_to_63)) return 0;
+  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(n));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
+}
+
+std::int32_t coefficient_from_32_bits(long double typed) {
+  const long double n = std::nearbyint(typed);
+  if (!(n >= int32_lowest && n <= int32_highest)) return INT32_MIN;
+  return static_cast<std::int32_t>(n);
+}
+
+long double round_to_integral(long double value) {
+  asm("frndint" : "+t"(value));
+  return value;
+}
+
+std::int64_t truncate_to_int64(long double value) {
+  std::int64_t result;
+  asm("fisttpll %0" : "=m"(result) : "t"(value) : "st");
+  return result;
+}
+
+std::int32_t truncate_to_int32(long double value) {
+  std::int32_t result;
+  asm("fisttpl %0" : "=m"(result) : "t"(value) : "st");
+  return result;
+}
+
+std::uint32_t nearest_single_bits(long double value) {
+  if (std::isnan(value)) return 0x7FC00000u;
+  float single;
+  asm("fsts %0" : "=m"(single) : "t"(value));
+  return std::bit_cast<std::uint32_t>(single);
+}
+
+}  // namespace qv::x87
+
+#endif

@@ -1,0 +1,38 @@
+#pragma once
+// The number functions as they are written for a native x87 long double: the reference that the
+// software extended real must match bit for bit. Built only where long double is the x87 type.
+#include <cfloat>
+#include <cstdint>
+
+#include "text/extended.h"
+#include "text/text.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define QV_X87_LONG_DOUBLE 1
+#endif
+
+#ifdef QV_X87_LONG_DOUBLE
+
+namespace qv::x87 {
+
+// The same ten bytes seen as either type.
+long double native(Extended value);
+Extended software(long double value);
+
+long double scale_by_ten_power(long double value, std::int16_t p);
+Text number_text(long double value);
+Text integer_text(long double value);
+long double text_to_number(const Text& text);
+std::int32_t coefficient_from_64_bits(long double typed);
+std::int32_t coefficient_from_32_bits(long double typed);
+
+// What the hardware itself gives: FRNDINT, FISTTP and FSTP to single precision (a NaN as the
+// program's one quiet NaN).
+long double round_to_integral(long double value);
+std::int64_t truncate_to_int64(long double value);
+std::int32_t truncate_to_int32(long double value);
+std::uint32_t nearest_single_bits(long double value);
+
+}  // namespace qv::x87
+
+#endif
