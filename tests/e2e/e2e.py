@@ -171,7 +171,9 @@ class Pane:
     """The program in a private tmux server's 80x25 pane, behind a small shell that records
     its exit code and the terminal modes before and after it, then keeps the pane open."""
 
-    def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False):
+    def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None):
+        if code_page:
+            program = in_code_page(program, code_page)
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
         self.shell = self.socket_path = None
         self.socket = 'qv-e2e-%d-%d' % (os.getpid(), random.randrange(1 << 30))
@@ -543,7 +545,6 @@ def voluntary_switches(pid):
     raise Failure('no context switch count for %d' % pid)
 
 
-
 # --- Bytes that are no keys, and keys over a slow link ---------------------------------------
 
 def send_spaced(pane, pieces, gap):
@@ -608,6 +609,30 @@ def keypad_coefficients(pane):
     expect_screen(pane, 'worked_1_-5_6')
 
 
+# --- Windows console cases (the .exe in wine's console) ----------------------------------------
+
+def in_code_page(program, code_page):
+    """The Windows program's command line run by cmd after chcp: the console's code page is set
+    before the program starts, as a user of that code page would have it."""
+    words = shlex.split(program)
+    windows_path = 'Z:' + os.path.abspath(words[-1]).replace('/', '\\')
+    return shlex.join(words[:-1] + ['cmd', '/c', 'chcp %d >nul & %s' % (code_page, windows_path)])
+
+
+def worked_in_code_page(pane):
+    """Whatever the console's code page, the screens are those of code page 850: ² in the title
+    and the result lines, and a typed é echoes as é."""
+    pane.wait_for_row(4, 'parametro a:')
+    pane.type('\u00e9')
+    pane.wait_for_row(4, 'parametro a: \u00e9')
+    pane.keys('BSpace')
+    pane.wait_for_row(4, 'parametro a:')
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+
+
 # Each case: its function and the pane it needs.
 CASES = {name: (worked_example(name), {}) for name in WORKED}
 CASES.update({
@@ -633,12 +658,18 @@ CASES.update({
     'keypad_coefficients': (keypad_coefficients, {}),
 })
 
+# The Windows program's own, run by name only: --list leaves them out.
+WINDOWS_CASES = {
+    'code_page_65001': (worked_in_code_page, {'code_page': 65001}),
+    'code_page_1252': (worked_in_code_page, {'code_page': 1252}),
+}
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--program', help='the command line that starts the program')
     parser.add_argument('--case', action='append', help='a case to run (all when none is named)')
-    parser.add_argument('--list', action='store_true', help='list the cases')
+    parser.add_argument('--list', action='store_true', help='list the cases (not the Windows program\'s own)')
     parser.add_argument('--default-colours', metavar='FG,BG',
                         help='console colours that the terminal\'s default colours stand for (e.g. 7,0)')
     options = parser.parse_args()
@@ -655,9 +686,9 @@ def main():
         return SKIP
     failed = 0
     for name in options.case or list(CASES):
-        if name not in CASES:
+        if name not in CASES and name not in WINDOWS_CASES:
             parser.error('no case %r' % name)
-        run, pane_options = CASES[name]
+        run, pane_options = CASES[name] if name in CASES else WINDOWS_CASES[name]
         pane = None
         try:
             pane = Pane(options.program, **pane_options) if pane_options is not None else None

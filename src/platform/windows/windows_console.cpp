@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <string>
+
+#include "platform/code_page_850.h"
 
 namespace qv {
 
@@ -28,25 +32,58 @@ SHORT coordinate(int value) { return static_cast<SHORT>(std::clamp(value, SHRT_M
 
 COORD console_coord(Coord at) { return COORD{coordinate(at.x), coordinate(at.y)}; }
 
+// Cells, fills, the title and keys go through the console's wide-character functions and the
+// code page 850 table, so the glyphs do not depend on the code page the console is set to.
+WCHAR glyph(std::uint8_t byte) { return static_cast<WCHAR>(cp850_glyph(byte)); }  // every glyph is in the BMP
+
+std::wstring glyphs(const Text& text) {
+  std::wstring wide;
+  for (char byte : text) wide.push_back(glyph(static_cast<std::uint8_t>(byte)));
+  return wide;
+}
+
+// A title character that code page 850 lacks reads back as "?", as the byte functions give it.
+Text title_text(const WCHAR* wide, std::size_t length) {
+  Text text;
+  for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(cp850_byte(wide[i]).value_or('?')));
+  return text;
+}
+
+// The byte a key's character stands for: ASCII, control characters included, as it is; any
+// other character by its glyph, never a control byte's picture.
+std::optional<std::uint8_t> typed_byte(WCHAR character) {
+  if (character < 0x80) return static_cast<std::uint8_t>(character);
+  const std::optional<std::uint8_t> byte = cp850_byte(character);
+  if (!byte || *byte < 0x20) return std::nullopt;
+  return byte;
+}
+
 CHAR_INFO char_info(Cell cell) {
   CHAR_INFO info{};
-  info.Char.AsciiChar = static_cast<CHAR>(cell.character);
+  info.Char.UnicodeChar = glyph(cell.character);
   info.Attributes = cell.attribute;
   return info;
 }
 
-InputRecord input_record(const INPUT_RECORD& source) {
-  InputRecord record;
+// False for a key event whose character has no byte: it is no key, except with Alt held, where
+// the key counts by its scan code alone (AltGr+E gives the euro sign on some layouts).
+bool input_record(const INPUT_RECORD& source, InputRecord& record) {
+  record = InputRecord{};
   record.kind = source.EventType;
-  if (source.EventType != KEY_EVENT) return record;
+  if (source.EventType != KEY_EVENT) return true;
   const KEY_EVENT_RECORD& key = source.Event.KeyEvent;
   record.key.key_down = key.bKeyDown != FALSE;
   record.key.repeat_count = key.wRepeatCount;
   record.key.virtual_key = key.wVirtualKeyCode;
   record.key.scan_code = key.wVirtualScanCode;
-  record.key.character = static_cast<std::uint8_t>(key.uChar.AsciiChar);
   record.key.modifiers = key.dwControlKeyState;
-  return record;
+  const std::optional<std::uint8_t> byte = typed_byte(key.uChar.UnicodeChar);
+  if (byte) {
+    record.key.character = *byte;
+    return true;
+  }
+  const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  return alt && key.wVirtualScanCode != 0;
 }
 
 bool read_cursor_info(HANDLE handle, CursorShape& shape) {
@@ -56,13 +93,15 @@ bool read_cursor_info(HANDLE handle, CursorShape& shape) {
   return true;
 }
 
-// At most `room` characters of the console's title (it ends at a NUL byte).
+// At most `room` characters of the console's title (it ends at a NUL character).
 Text read_console_title(std::size_t room) {
-  std::array<char, title_room + 1> buffer{};
+  std::array<WCHAR, title_room + 1> buffer{};
   const std::size_t length_room = std::min<std::size_t>(room, title_room);
-  GetConsoleTitleA(buffer.data(), static_cast<DWORD>(length_room + 1));
-  return Text(buffer.data(), strnlen(buffer.data(), length_room));
+  GetConsoleTitleW(buffer.data(), static_cast<DWORD>(length_room + 1));
+  return title_text(buffer.data(), wcsnlen(buffer.data(), length_room));
 }
+
+void write_console_title(const Text& title) { SetConsoleTitleW(glyphs(title).c_str()); }
 
 }  // namespace
 
@@ -101,7 +140,7 @@ void WindowsConsole::write_row(Coord at, const Cell* cells, int count) {
     const int length = std::min(count - done, run_room);
     std::transform(cells + done, cells + done + length, run.begin(), char_info);
     SMALL_RECT target{coordinate(at.x + done), coordinate(at.y), coordinate(at.x + done + length - 1), coordinate(at.y)};
-    WriteConsoleOutputA(handles_.screen_output, run.data(), COORD{static_cast<SHORT>(length), 1}, COORD{0, 0}, &target);
+    WriteConsoleOutputW(handles_.screen_output, run.data(), COORD{static_cast<SHORT>(length), 1}, COORD{0, 0}, &target);
   }
 }
 
@@ -110,13 +149,13 @@ void WindowsConsole::scroll_up(Cell fill) {
   if (!buffer_info(info)) return;
   const SMALL_RECT source{0, 1, coordinate(info.columns - 1), coordinate(info.rows - 1)};
   const CHAR_INFO blank = char_info(fill);
-  ScrollConsoleScreenBufferA(handles_.screen_output, &source, nullptr, COORD{0, 0}, &blank);
+  ScrollConsoleScreenBufferW(handles_.screen_output, &source, nullptr, COORD{0, 0}, &blank);
 }
 
 void WindowsConsole::fill_characters(std::uint8_t character, int count, Coord from) {
   if (count <= 0) return;
   DWORD written = 0;
-  FillConsoleOutputCharacterA(handles_.screen_output, static_cast<CHAR>(character), static_cast<DWORD>(count),
+  FillConsoleOutputCharacterW(handles_.screen_output, glyph(character), static_cast<DWORD>(count),
                               console_coord(from), &written);
 }
 
@@ -146,7 +185,7 @@ void WindowsConsole::set_cursor_shape(CursorShape shape) {
 
 Text WindowsConsole::title() { return read_console_title(title_room); }
 
-void WindowsConsole::set_title(const Text& title) { SetConsoleTitleA(title.c_str()); }
+void WindowsConsole::set_title(const Text& title) { write_console_title(title); }
 
 bool WindowsConsole::set_buffer_size(int columns, int rows) {
   if (columns <= 0 || rows <= 0 || columns > SHRT_MAX || rows > SHRT_MAX) return false;
@@ -162,9 +201,11 @@ bool WindowsConsole::set_window(Rect window) {
 bool WindowsConsole::peek_input(InputRecord& record) {
   INPUT_RECORD source{};
   DWORD count = 0;
-  if (!PeekConsoleInputA(handles_.keyboard, &source, 1, &count) || count == 0) return false;
-  record = input_record(source);
-  return true;
+  while (PeekConsoleInputW(handles_.keyboard, &source, 1, &count) && count != 0) {
+    if (input_record(source, record)) return true;
+    if (!remove_input()) return false;
+  }
+  return false;
 }
 
 bool WindowsConsole::remove_input() {
@@ -173,7 +214,7 @@ bool WindowsConsole::remove_input() {
   if (!GetNumberOfConsoleInputEvents(handles_.keyboard, &queued) || queued == 0) return false;
   INPUT_RECORD removed{};
   DWORD count = 0;
-  return ReadConsoleInputA(handles_.keyboard, &removed, 1, &count) && count == 1;
+  return ReadConsoleInputW(handles_.keyboard, &removed, 1, &count) && count == 1;
 }
 
 bool WindowsConsole::wait_for_input() {
@@ -210,12 +251,12 @@ bool WindowsConsoleWindow::window_change_is_reliable() { return platform_id_ == 
 
 Text WindowsConsoleWindow::console_title(std::size_t room) { return read_console_title(room); }
 
-void WindowsConsoleWindow::set_console_title(const Text& title) { SetConsoleTitleA(title.c_str()); }
+void WindowsConsoleWindow::set_console_title(const Text& title) { write_console_title(title); }
 
 void WindowsConsoleWindow::sleep_milliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 WindowId WindowsConsoleWindow::find_window_by_title(const Text& title) {
-  return reinterpret_cast<WindowId>(FindWindowA(nullptr, title.c_str()));
+  return reinterpret_cast<WindowId>(FindWindowW(nullptr, glyphs(title).c_str()));
 }
 
 }  // namespace qv

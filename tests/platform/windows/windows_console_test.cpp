@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/code_page_850.h"
 
 namespace qv {
 namespace {
@@ -20,6 +24,9 @@ class WindowsConsoleTest : public ::testing::Test {
       GTEST_SKIP() << "no console to test on";
     }
     ASSERT_NE(keyboard_, INVALID_HANDLE_VALUE);
+    // Raw keys, as the program reads them: no Ctrl+C taken out of the queue.
+    ASSERT_TRUE(GetConsoleMode(keyboard_, &keyboard_mode_));
+    ASSERT_TRUE(SetConsoleMode(keyboard_, 0));
     FlushConsoleInputBuffer(keyboard_);
     device_.set_window(Rect{0, 0, 79, 24});  // a larger window would keep the buffer from shrinking
     ASSERT_TRUE(device_.set_buffer_size(80, 25));
@@ -31,19 +38,29 @@ class WindowsConsoleTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (keyboard_ != INVALID_HANDLE_VALUE) CloseHandle(keyboard_);
+    if (keyboard_ != INVALID_HANDLE_VALUE) {
+      SetConsoleMode(keyboard_, keyboard_mode_);
+      CloseHandle(keyboard_);
+    }
     if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
   }
 
-  // The cells of one row, read back with the console's own function.
-  std::vector<Cell> row(int y) {
+  // The cells of one row as the console holds them, read back with its own wide function.
+  std::vector<CHAR_INFO> shown_row(int y) {
     std::vector<CHAR_INFO> read(static_cast<std::size_t>(info_.columns));
     SMALL_RECT area{0, static_cast<SHORT>(y), static_cast<SHORT>(info_.columns - 1), static_cast<SHORT>(y)};
-    EXPECT_TRUE(ReadConsoleOutputA(screen_, read.data(), COORD{static_cast<SHORT>(info_.columns), 1}, COORD{0, 0},
+    EXPECT_TRUE(ReadConsoleOutputW(screen_, read.data(), COORD{static_cast<SHORT>(info_.columns), 1}, COORD{0, 0},
                                    &area));
+    return read;
+  }
+
+  // The cells of one row, each character the byte of code page 850 whose glyph it shows.
+  std::vector<Cell> row(int y) {
     std::vector<Cell> cells;
-    for (const CHAR_INFO& cell : read) {
-      cells.push_back(Cell{static_cast<std::uint8_t>(cell.Char.AsciiChar), static_cast<std::uint8_t>(cell.Attributes)});
+    for (const CHAR_INFO& cell : shown_row(y)) {
+      const std::optional<std::uint8_t> byte = cp850_byte(cell.Char.UnicodeChar);
+      EXPECT_TRUE(byte) << "row " << y << " shows U+" << std::hex << unsigned{cell.Char.UnicodeChar} << ", no byte's glyph";
+      cells.push_back(Cell{byte.value_or('?'), static_cast<std::uint8_t>(cell.Attributes)});
     }
     return cells;
   }
@@ -63,7 +80,7 @@ class WindowsConsoleTest : public ::testing::Test {
 
   void push_input(const INPUT_RECORD& record) {
     DWORD written = 0;
-    ASSERT_TRUE(WriteConsoleInputA(keyboard_, &record, 1, &written));
+    ASSERT_TRUE(WriteConsoleInputW(keyboard_, &record, 1, &written));
     ASSERT_EQ(written, 1u);
   }
 
@@ -73,16 +90,17 @@ class WindowsConsoleTest : public ::testing::Test {
                                  OPEN_EXISTING, 0, nullptr);
   WindowsConsole device_{WindowsConsoleHandles{screen_, screen_, keyboard_}};
   BufferInfo info_;
+  DWORD keyboard_mode_ = 0;
 };
 
-INPUT_RECORD key_event(bool down, char character, WORD scan_code, DWORD modifiers) {
+INPUT_RECORD key_event(bool down, WCHAR character, WORD scan_code, DWORD modifiers) {
   INPUT_RECORD record{};
   record.EventType = KEY_EVENT;
   record.Event.KeyEvent.bKeyDown = down;
   record.Event.KeyEvent.wRepeatCount = 1;
   record.Event.KeyEvent.wVirtualKeyCode = 0x41;
   record.Event.KeyEvent.wVirtualScanCode = scan_code;
-  record.Event.KeyEvent.uChar.AsciiChar = character;
+  record.Event.KeyEvent.uChar.UnicodeChar = character;
   record.Event.KeyEvent.dwControlKeyState = modifiers;
   return record;
 }
@@ -231,7 +249,7 @@ TEST_F(WindowsConsoleTest, InputRecordsArePeekedRemovedAndConvertedInOrder) {
   push_input(key_event(true, 'A', 30, SHIFT_PRESSED | CAPSLOCK_ON));
   push_input(key_event(false, 'A', 30, SHIFT_PRESSED));
   push_input(focus);
-  push_input(key_event(true, static_cast<char>(0xE8), 26, RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED));
+  push_input(key_event(true, L'\u00E8', 26, RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED));
 
   ASSERT_TRUE(device_.wait_for_input()) << "a queued record ends the wait at once";
   InputRecord record;
@@ -250,7 +268,7 @@ TEST_F(WindowsConsoleTest, InputRecordsArePeekedRemovedAndConvertedInOrder) {
   ASSERT_TRUE(device_.remove_input());
 
   ASSERT_TRUE(device_.peek_input(record));
-  EXPECT_EQ(record.key.character, 0xE8);
+  EXPECT_EQ(record.key.character, 0x8A) << "è of code page 850";
   EXPECT_EQ(record.key.scan_code, 26);
   EXPECT_EQ(record.key.modifiers, modifier_right_alt | modifier_left_ctrl);
   ASSERT_TRUE(device_.remove_input());
@@ -259,6 +277,99 @@ TEST_F(WindowsConsoleTest, InputRecordsArePeekedRemovedAndConvertedInOrder) {
       << "a record nobody queued: kind " << record.kind << ", scan code " << record.key.scan_code;
   EXPECT_FALSE(device_.remove_input()) << "removing from an empty queue must not wait";
 }
+
+// The same glyphs and keys whatever code page the console is set to: a user's `chcp` changes
+// nothing on the program's screen.
+class WindowsConsoleCodePageTest : public WindowsConsoleTest, public ::testing::WithParamInterface<UINT> {
+ protected:
+  void SetUp() override {
+    WindowsConsoleTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    input_code_page_ = GetConsoleCP();
+    output_code_page_ = GetConsoleOutputCP();
+    ASSERT_TRUE(SetConsoleCP(GetParam()));
+    ASSERT_TRUE(SetConsoleOutputCP(GetParam()));
+  }
+  void TearDown() override {
+    if (input_code_page_ != 0) SetConsoleCP(input_code_page_);
+    if (output_code_page_ != 0) SetConsoleOutputCP(output_code_page_);
+    WindowsConsoleTest::TearDown();
+  }
+
+  UINT input_code_page_ = 0;
+  UINT output_code_page_ = 0;
+};
+
+TEST_P(WindowsConsoleCodePageTest, CellsFillsScrollsAndTitleShowCodePage850Glyphs) {
+  // All 256 bytes, 64 to a row from row 1; the scroll then moves them to rows 0-3.
+  for (int byte = 0; byte < 256; ++byte) {
+    const Cell cell{static_cast<std::uint8_t>(byte), 0x0F};
+    device_.write_row(Coord{byte % 64, 1 + byte / 64}, &cell, 1);
+  }
+  device_.scroll_up(Cell{253, 0x0E});
+  device_.fill_characters(253, 2, Coord{79, 10});
+
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    EXPECT_EQ(shown_row(byte / 64)[static_cast<std::size_t>(byte % 64)].Char.UnicodeChar,
+              static_cast<WCHAR>(cp850_glyph(static_cast<std::uint8_t>(byte))));
+  }
+  EXPECT_EQ(shown_row(253 / 64)[253 % 64].Char.UnicodeChar, L'\u00B2');
+  EXPECT_EQ(shown_row(24)[0].Char.UnicodeChar, L'\u00B2') << "the scroll's fill";
+  EXPECT_EQ(shown_row(10)[79].Char.UnicodeChar, L'\u00B2') << "the fill";
+  EXPECT_EQ(shown_row(11)[0].Char.UnicodeChar, L'\u00B2') << "the fill's second cell";
+
+  const Text before = device_.title();
+  device_.set_title(Text("ax") + static_cast<char>(253) + "+bx+c");
+  std::array<WCHAR, 64> title{};
+  GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size()));
+  EXPECT_EQ(std::wstring(title.data()), L"ax\u00B2+bx+c");
+  EXPECT_EQ(device_.title(), Text("ax") + static_cast<char>(253) + "+bx+c");
+  SetConsoleTitleW(L"\u20AC 1");
+  EXPECT_EQ(device_.title(), "? 1") << "a character code page 850 lacks";
+  device_.set_title(before);
+}
+
+TEST_P(WindowsConsoleCodePageTest, KeysGiveTheBytesOfCodePage850) {
+  struct Case {
+    const char* name;
+    WCHAR typed;
+    WORD scan_code;
+    DWORD modifiers;
+    std::optional<std::uint8_t> character;  // none: no key at all
+  };
+  const Case cases[] = {
+      {"digit", L'1', 2, 0, '1'},
+      {"e acute", L'\u00E9', 0, 0, 0x82},
+      {"superscript two", L'\u00B2', 0, 0, 253},
+      {"Enter", L'\r', 28, 0, 13},
+      {"Esc", L'\x1b', 1, 0, 27},
+      {"Ctrl+C", L'\x03', 46, LEFT_CTRL_PRESSED, 3},
+      {"the glyph of byte 1", L'\u263A', 0, 0, std::nullopt},
+      {"a CJK character", L'\u4E2D', 0, 0, std::nullopt},
+      {"euro sign", L'\u20AC', 18, 0, std::nullopt},
+      {"AltGr+E, a euro sign", L'\u20AC', 18, RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, 0},
+      {"Alt with a character and no key", L'\u20AC', 0, LEFT_ALT_PRESSED, std::nullopt},
+      {"F1", 0, 59, 0, 0},
+  };
+  for (const Case& c : cases) push_input(key_event(true, c.typed, c.scan_code, c.modifiers));
+
+  InputRecord record;
+  for (const Case& c : cases) {
+    if (!c.character) continue;
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(device_.peek_input(record));
+    EXPECT_EQ(record.key.character, *c.character);
+    EXPECT_EQ(record.key.scan_code, c.scan_code);
+    EXPECT_EQ(record.key.modifiers, c.modifiers);
+    ASSERT_TRUE(device_.remove_input());
+  }
+  EXPECT_FALSE(device_.peek_input(record)) << "left over: character " << int{record.key.character} << ", scan code "
+                                           << record.key.scan_code;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, WindowsConsoleCodePageTest, ::testing::Values(437u, 850u, 1252u, 65001u),
+                         [](const ::testing::TestParamInfo<UINT>& info) { return std::to_string(info.param); });
 
 TEST(WindowsConsoleWithoutKeyboard, WaitForInputReportsTheKeyboardGone) {
   WindowsConsole device(WindowsConsoleHandles{});
