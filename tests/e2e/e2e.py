@@ -171,7 +171,8 @@ class Pane:
     """The program in a private tmux server's 80x25 pane, behind a small shell that records
     its exit code and the terminal modes before and after it, then keeps the pane open."""
 
-    def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None):
+    def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None,
+                 shell_survives_interrupt=False):
         if code_page:
             program = in_code_page(program, code_page)
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
@@ -187,8 +188,11 @@ class Pane:
             redirections += ' < %s' % shlex.quote(stdin)
         if stdout == 'file':
             redirections += ' > %s' % shlex.quote(self.stdout_file)
+        # A trap of its own keeps the shell through Ctrl+C's SIGINT without passing an ignored
+        # SIGINT on to the program.
+        traps = ("trap '' HUP;" if ignore_hangup else '') + ('trap : INT;' if shell_survives_interrupt else '')
         script = '%s stty -g > %s/stty_before; %s%s; echo $? > %s; stty -g > %s/stty_after; exec sleep 3600' % (
-            "trap '' HUP;" if ignore_hangup else '', self.dir, program, redirections, self.status_file, self.dir)
+            traps, self.dir, program, redirections, self.status_file, self.dir)
         environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
         environment.pop('TMUX', None)
         try:
@@ -633,6 +637,28 @@ def worked_in_code_page(pane):
     check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
 
 
+def ctrl_c_ignored(pane):
+    """Ctrl+C at a prompt and at the key wait ends nothing: the pass completes, Esc still ends it."""
+    pane.wait_for_row(4, 'parametro a:')
+    pane.type('1')
+    pane.wait_for_row(4, 'parametro a: 1')
+    pane.keys('C-c')
+    pane.keys('Enter')
+    enter_rest = (('parametro b:', '-5'), ('parametro c:', '6'))
+    for row, (prompt, value) in enumerate(enter_rest, start=5):
+        pane.wait_for_row(row, prompt)
+        pane.keys('C-c')
+        pane.type(value)
+        pane.keys('Enter')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.keys('C-c')
+    time.sleep(1)
+    check(not os.path.exists(pane.status_file), 'Ctrl+C at the key wait ended the program')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+
+
 # Each case: its function and the pane it needs.
 CASES = {name: (worked_example(name), {}) for name in WORKED}
 CASES.update({
@@ -662,6 +688,7 @@ CASES.update({
 WINDOWS_CASES = {
     'code_page_65001': (worked_in_code_page, {'code_page': 65001}),
     'code_page_1252': (worked_in_code_page, {'code_page': 1252}),
+    'ctrl_c_ignored': (ctrl_c_ignored, {'shell_survives_interrupt': True}),
 }
 
 

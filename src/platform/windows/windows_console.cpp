@@ -22,6 +22,10 @@ constexpr DWORD title_room = 1024;
 // The pause older consoles need between size changes.
 constexpr DWORD pause_milliseconds = 250;
 
+// Ctrl+C is a key like any other. Where a console raises a Ctrl+C event all the same (wine's on a
+// terminal leaves the terminal's interrupt key on, whatever the input mode), the event ends nothing.
+BOOL WINAPI ignore_ctrl_c(DWORD event) { return event == CTRL_C_EVENT ? TRUE : FALSE; }
+
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0;
@@ -119,6 +123,7 @@ WindowsConsoleHandles open_console_handles() {
   SetConsoleMode(standard_input, raw_input_mode);
   // Also through the handle the keys are read from: raw keys even when standard input is a file.
   SetConsoleMode(handles.keyboard, raw_input_mode);
+  SetConsoleCtrlHandler(ignore_ctrl_c, TRUE);
   return handles;
 }
 

@@ -15,7 +15,8 @@ struct WindowsConsoleHandles {
 };
 
 // Opens the console's handles and sets their modes: screen output 3 (processed, wrap at the end
-// of a line), standard input and keyboard 0 (raw key events, Ctrl+C a key like any other).
+// of a line), standard input and keyboard 0 (raw key events, Ctrl+C a key like any other); a
+// Ctrl+C event that a console raises all the same is ignored.
 WindowsConsoleHandles open_console_handles();
 
 class WindowsConsole final : public ConsoleDevice {

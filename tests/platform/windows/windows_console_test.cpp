@@ -437,6 +437,51 @@ TEST_F(ConsoleHandlesTest, ScreenOnStandardErrorWhenStandardOutputIsRedirected) 
   CloseHandle(file);
 }
 
+// Where a Ctrl+C event goes: the handler registered last sees it first and passes it on; the
+// one registered before the program's start-up takes it only when the program's own did not.
+struct CtrlCWitness {
+  static inline HANDLE seen = nullptr;
+  static inline DWORD seen_on_thread = 0;
+  static inline LONG reached_fallback = 0;
+
+  static BOOL WINAPI observe(DWORD event) {
+    if (event != CTRL_C_EVENT) return FALSE;
+    seen_on_thread = GetCurrentThreadId();
+    SetEvent(seen);
+    return FALSE;
+  }
+  // Takes the event in the program's place, so that a failure is reported instead of ending the tests.
+  static BOOL WINAPI fallback(DWORD event) {
+    if (event != CTRL_C_EVENT) return FALSE;
+    InterlockedIncrement(&reached_fallback);
+    return TRUE;
+  }
+};
+
+TEST_F(ConsoleHandlesTest, ACtrlCEventEndsNothing) {
+  CtrlCWitness::seen = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(CtrlCWitness::seen, nullptr);
+  ASSERT_TRUE(SetConsoleCtrlHandler(CtrlCWitness::fallback, TRUE));
+  const WindowsConsoleHandles handles = open_console_handles();
+  ASSERT_TRUE(SetConsoleCtrlHandler(CtrlCWitness::observe, TRUE));
+
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  ASSERT_EQ(WaitForSingleObject(CtrlCWitness::seen, 10000), WAIT_OBJECT_0) << "the Ctrl+C event never came";
+  // The handlers run on a thread of their own: once it ends, every handler that was going to see
+  // the event has seen it.
+  const HANDLE handler_thread = OpenThread(SYNCHRONIZE, FALSE, CtrlCWitness::seen_on_thread);
+  if (handler_thread != nullptr) {
+    EXPECT_EQ(WaitForSingleObject(handler_thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(handler_thread);
+  }
+  EXPECT_EQ(CtrlCWitness::reached_fallback, 0) << "the Ctrl+C event went past the program's handler";
+
+  SetConsoleCtrlHandler(CtrlCWitness::observe, FALSE);
+  SetConsoleCtrlHandler(CtrlCWitness::fallback, FALSE);
+  CloseHandle(CtrlCWitness::seen);
+  CloseHandle(handles.keyboard);
+}
+
 TEST(WindowsConsoleWindow, PausesAndChecksWindowChangesOnlyOffTheNtFamily) {
   EXPECT_EQ(windows_platform_id(), static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
   EXPECT_TRUE(WindowsConsoleWindow(VER_PLATFORM_WIN32_NT).window_change_is_reliable());
