@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs from Debian's (or Ubuntu's) packages everything the tests, the benchmarks, the fuzzers,
-# the Windows cross build and the package checks need; what is installed already is left alone.
+# the Windows cross build, the package checks and the web page need; what is installed already
+# is left alone.
 # Runs apt-get as root, through sudo when started by another user.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang googletest libgtest-dev libgmock-dev libbenchmark-dev
-          tmux python3 mingw-w64 wine wine64 dpkg-dev groff-base)
+          tmux python3 mingw-w64 wine wine64 dpkg-dev groff-base emscripten nodejs chromium)
 
 as_root=()
 ((EUID == 0)) || as_root=(sudo)
