@@ -299,7 +299,7 @@ def example_path(page):
 
 def esc_ends(page):
     """Esc at the key wait ends the program: the last screen stays and the page offers to start
-    again; Enter then starts the program anew."""
+    again; Enter, or a click on the button, then starts the program anew."""
     page.open()
     enter_trinomial(page, '1', '-5', '6')
     expect_screen(page, 'worked_1_-5_6')
@@ -317,6 +317,15 @@ def esc_ends(page):
     check(not state['ended'], 'the offer to start again stays after the new start')
     enter_trinomial(page, '2', '4', '2')
     expect_screen(page, 'worked_2_4_2')
+    page.key('Escape')
+    page.wait_for(lambda screen, state: state['ended'], 'the offer to start again')
+    box = page.evaluate("(() => { const b = document.getElementById('again').getBoundingClientRect(); "
+                        "return [b.x + b.width / 2, b.y + b.height / 2]; })()")
+    for kind in ('mousePressed', 'mouseReleased'):
+        page.browser.call('Input.dispatchMouseEvent', {'type': kind, 'x': box[0], 'y': box[1], 'button': 'left',
+                                                       'clickCount': 1})
+    page.wait_for(lambda screen, state: screen.text(3) == 'parametro a:' and not state['ended'],
+                  'a new start after a click on the button')
 
 
 def browser_keys(page):
@@ -359,6 +368,13 @@ def paste(page):
     check(not any('9' in row for row in screen.texts()), 'characters past the 10,000th were echoed')
     page.key('Backspace')
     page.wait_for_row(e2e.ROWS, '000000000000')
+    page.key('Enter')
+    page.wait_for_text('Esc per finire.')
+    page.key('x')
+    page.wait_for_row(4, 'parametro a:')
+    # Characters outside code page 850 and control characters type nothing.
+    page.paste('\u20ac\U0001F600\x01\x1b\x7f\u00e9\u00b2')
+    page.wait_for_row(4, 'parametro a: \u00e9\u00b2')
 
 
 def typed_ahead(page):

@@ -175,8 +175,8 @@ std::optional<InputRecord> typed_text_press(std::string_view key, std::uint32_t 
   const std::optional<char32_t> typed = single_code_point(key);
   if (!typed) return std::nullopt;
   const std::optional<std::uint8_t> byte = cp850_byte(*typed);
-  // Control glyphs and characters outside the code page type nothing.
-  if (!byte || *byte < 0x20) return std::nullopt;
+  // Control characters, their glyphs and characters outside the code page type nothing.
+  if (!byte || *byte < 0x20 || *typed == 0x7F) return std::nullopt;
   record.key.character = *byte;
   if (*typed < 0x80) {
     const UsKey us_key = us_key_of(*byte);

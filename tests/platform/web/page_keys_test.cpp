@@ -104,7 +104,9 @@ TEST(PageKeys, PressesThatStandForNoConsoleKeyGiveNone) {
       {"", "Unidentified"},
       {"AudioVolumeUp", "AudioVolumeUp"},  // no scan code, no character
       {"", "€"},                      // typed text outside the code page
-      {"", "\x01"},                   // a control character in typed text
+      {"", "\x01"},                   // control characters in typed text
+      {"", "\x7F"},
+      {"", "\u263A"},                 // the glyph of byte 1
       {"", "ab"},                     // never more than one character per press
       {"", "\xC3"},                   // cut-off UTF-8
       {"", "\xC1\x81"},               // overlong UTF-8
