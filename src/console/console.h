@@ -2,6 +2,7 @@
 // Screen output over a console device: cells written at the cursor, wrapping, scrolling, colours,
 // clearing, and the console state shared with the line editor. Screen coordinates here count
 // from 1 (column 1, row 1 is the top-left cell).
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/console_device.h"

@@ -1,6 +1,7 @@
 #include "platform/pc_keyboard.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace qv {

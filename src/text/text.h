@@ -1,6 +1,7 @@
 #pragma once
 // The text value: a sequence of bytes 0-255 with an explicit length; NUL is an ordinary byte.
 // Texts are plain values and no operation changes its arguments.
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>

@@ -2,9 +2,11 @@
 // A console held in memory with the semantics of a Windows console screen buffer: a cell grid
 // with a window onto it, a cursor, a title and an input queue. Tests fill the queue and read
 // the cells; the terminal device keeps one as the model it draws.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console_device.h"
