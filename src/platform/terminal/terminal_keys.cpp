@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
