@@ -408,18 +408,32 @@ def on_screen_keyboard(page):
 
 
 def phone_portrait(page):
-    """On a phone held upright the whole 80 x 25 screen shows, smaller."""
+    """The screen fits the window, and again when the window changes: on a phone held upright the
+    whole 80 x 25 screen shows, smaller."""
+    page.open()
+    check_fits(page, 'a desktop window')
     page.browser.call('Emulation.setDeviceMetricsOverride', {'width': 360, 'height': 740, 'deviceScaleFactor': 2,
                                                              'mobile': True})
-    page.open()
-    size = page.evaluate('''(() => {
-        const box = document.getElementById('screen').getBoundingClientRect();
-        return {width: box.width, height: box.height, view: document.documentElement.clientWidth,
-                scroll: document.documentElement.scrollWidth};
-    })()''')
-    check(0 < size['width'] <= size['view'] and size['scroll'] <= size['view'],
-          'the screen does not fit the window: %s' % size)
-    check(size['height'] > 0, 'no screen: %s' % size)
+    page.wait_for(lambda screen, state: page.evaluate(FITS)['fits'], 'the screen fitted to a phone')
+    size = check_fits(page, 'a phone held upright')
+    check(size['width'] < 361, 'the screen is wider than the phone: %s' % size)
+
+
+FITS = """(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const view = document.documentElement;
+    const size = {width: box.width, height: box.height, top: box.top, view: [view.clientWidth, view.clientHeight],
+                  scroll: [view.scrollWidth, view.scrollHeight]};
+    size.fits = box.width > 0 && box.left >= 0 && box.right <= view.clientWidth && box.top >= 0 &&
+                box.bottom <= view.clientHeight && view.scrollWidth <= view.clientWidth;
+    return size;
+})()"""
+
+
+def check_fits(page, window):
+    size = page.evaluate(FITS)
+    check(size['fits'], 'the screen does not fit %s: %s' % (window, size))
+    return size
 
 
 def served_alone(page):
