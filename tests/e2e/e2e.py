@@ -71,16 +71,19 @@ class Screen:
                     continue
                 cells.append((line[i], foreground, background))
                 i += 1
-            cells += [(' ',) + DEFAULT] * (COLUMNS - len(cells))
+            cells += [UNREPORTED] * (COLUMNS - len(cells))
             rows.append(cells[:COLUMNS])
         while len(rows) < ROWS:
-            rows.append([(' ',) + DEFAULT] * COLUMNS)
+            rows.append([UNREPORTED] * COLUMNS)
         return Screen(rows)
 
 
 # What a cell in the terminal's default colours counts as: 'd' (a colour of its own), or the
 # console colours that a program drawing through the defaults means by them.
 DEFAULT = ('d', 'd')
+# tmux's capture leaves out the cells past a row's last written one: erased cells, blank, in
+# whatever background the erase filled them with, which the capture cannot tell.
+UNREPORTED = (' ', None, None)
 
 
 def apply_sgr(parameters, foreground, background):
@@ -152,9 +155,12 @@ class Expected:
             if text[0] == '~' and not re.fullmatch(text[1:], got):
                 found.append('row %d text: want /%s/, got %r' % (row + 1, text[1:], got))
             for column in range(COLUMNS):
-                _, foreground, background = screen.rows[row][column]
+                character, foreground, background = screen.rows[row][column]
+                if foreground is None:
+                    break  # the rest of the row is unreported
                 want = colours[min(column, len(colours) - 1)]
-                if want != '?' and colour_digit(foreground) != want:
+                # A blank shows no foreground: only its background counts.
+                if want != '?' and character != ' ' and colour_digit(foreground) != want:
                     found.append('row %d column %d: foreground want %s, got %s' %
                                  (row + 1, column + 1, want, colour_digit(foreground)))
                     break

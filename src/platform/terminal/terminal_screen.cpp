@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_screen.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/code_page_850.h"
 
@@ -8,15 +9,45 @@ namespace qv {
 
 namespace {
 
-// Unchanged cells between two changed ones are sent again when that is shorter than a move.
-constexpr int longest_resent_gap = 4;
 // Beyond this the terminal might not take the title in one piece.
 constexpr std::size_t longest_title_bytes = 1024;
+// Changed blanks at the end of a row or of the screen are erased rather than drawn once there
+// are at least this many: an erase costs a move, perhaps a colour and three bytes.
+constexpr int fewest_erased_in_a_row = 4;
+constexpr int fewest_erased_below = 12;
 
 // Console colour bits (blue 1, green 2, red 4) → ANSI colour bits (red 1, green 2, blue 4).
 int ansi_colour(int colour) { return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2); }
 
-void append_number(std::string& out, int value) { out += std::to_string(value); }
+int foreground(int attribute) { return attribute & 15; }
+int background(int attribute) { return attribute >> 4; }
+
+// A blank shows its background only.
+bool is_blank(const Cell& cell) { return cell.character == ' '; }
+
+void append_csi(std::string& out, int value, char final_byte) {
+  out += "\x1b[";
+  out += std::to_string(value);
+  out += final_byte;
+}
+
+std::string cursor_position(int column, int row) {
+  std::string out = "\x1b[";
+  if (row > 0 || column > 0) out += std::to_string(row + 1);
+  if (column > 0) {
+    out += ';';
+    out += std::to_string(column + 1);
+  }
+  out += 'H';
+  return out;
+}
+
+std::string cursor_forward(int count) {
+  if (count == 1) return "\x1b[C";
+  std::string out;
+  append_csi(out, count, 'C');
+  return out;
+}
 
 // Glyphs outside the Latin and box ranges have an uncertain width on some terminals: after one,
 // the next cell is reached by an explicit move rather than trusted to follow.
@@ -31,8 +62,10 @@ int sgr_foreground(int colour) { return (colour & 8 ? 90 : 30) + ansi_colour(col
 int sgr_background(int colour) { return (colour & 8 ? 100 : 40) + ansi_colour(colour); }
 
 void TerminalScreen::resize(TerminalSize size) {
-  size_.columns = size.columns > 0 ? size.columns : 80;
-  size_.rows = size.rows > 0 ? size.rows : 25;
+  size.columns = size.columns > 0 ? size.columns : 80;
+  size.rows = size.rows > 0 ? size.rows : 25;
+  if (size == size_) return;
+  size_ = size;
   full_redraw_ = true;
 }
 
@@ -44,19 +77,67 @@ std::string TerminalScreen::frame(MemoryConsole& model) {
   const int rows = std::min(size_.rows, window.bottom - window.top + 1);
   if (view_rows_ > 0 && (columns != view_columns_ || rows != view_rows_)) full_redraw_ = true;
   if (full_redraw_) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    attribute_ = -1;
-    cursor_column_ = cursor_row_ = -1;
-    cursor_visible_ = -1;
-    view_columns_ = view_rows_ = 0;  // forces every cell to be drawn
+    view_columns_ = view_rows_ = 0;  // places the view afresh
     title_known_ = false;            // a stopped program's title may have been put back meanwhile
-    full_redraw_ = false;
+    cursor_visible_ = -1;
   }
   place_view(model);
-  draw_cells(model, out);
+  if (full_redraw_) {
+    clear_terminal(model, out);
+    full_redraw_ = false;
+  }
+
+  // The screen's end, from `blank_from` on, is blanks of one background: erased in one go
+  // when enough of it changed.
+  const int cells = view_columns_ * view_rows_;
+  int blank_from = cells;
+  int blank_background = 0;
+  if (cells > 0 && is_blank(model_cell(model, view_columns_ - 1, view_rows_ - 1))) {
+    blank_background = background(model_cell(model, view_columns_ - 1, view_rows_ - 1).attribute);
+    while (blank_from > 0) {
+      const Cell& cell = model_cell(model, (blank_from - 1) % view_columns_, (blank_from - 1) / view_columns_);
+      if (!is_blank(cell) || background(cell.attribute) != blank_background) break;
+      --blank_from;
+    }
+  }
+  int first_changed = -1;
+  int changed = 0;
+  for (int i = blank_from; i < cells; ++i) {
+    const int column = i % view_columns_;
+    const int row = i / view_columns_;
+    if (shows(column, row, model_cell(model, column, row))) continue;
+    if (first_changed < 0) first_changed = i;
+    ++changed;
+  }
+  const bool erase_the_end = changed >= fewest_erased_below;
+  const int drawn_until = erase_the_end ? first_changed : cells;
+  for (int row = 0; row * view_columns_ < drawn_until; ++row) {
+    draw_row(model, row, std::min(view_columns_, drawn_until - row * view_columns_), out);
+  }
+  if (erase_the_end) {
+    erase(first_changed % view_columns_, first_changed / view_columns_, blank_background, "\x1b[J", out);
+    for (int i = first_changed; i < cells; ++i) shown_[static_cast<std::size_t>(i)] = {model_cell(model, i % view_columns_, i / view_columns_), true};
+  }
   draw_title(model, out);
   draw_cursor(model, out);
   return out;
+}
+
+void TerminalScreen::clear_terminal(const MemoryConsole& model, std::string& out) {
+  // Cleared in the colours most cells have, so those need not be sent again.
+  std::array<int, 256> counts{};
+  for (int row = 0; row < view_rows_; ++row) {
+    for (int column = 0; column < view_columns_; ++column) ++counts[model_cell(model, column, row).attribute];
+  }
+  const int attribute = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  out += "\x1b[0;";
+  out += std::to_string(sgr_foreground(foreground(attribute)));
+  out += ';';
+  out += std::to_string(sgr_background(background(attribute)));
+  out += "m\x1b[H\x1b[2J";
+  attribute_ = attribute;
+  cursor_column_ = cursor_row_ = 0;
+  for (Shown& cell : shown_) cell = {Cell{' ', static_cast<std::uint8_t>(attribute)}, true};
 }
 
 void TerminalScreen::place_view(const MemoryConsole& model) {
@@ -80,53 +161,137 @@ void TerminalScreen::place_view(const MemoryConsole& model) {
   shown_.assign(static_cast<std::size_t>(columns * rows), Shown{});
 }
 
-void TerminalScreen::draw_cells(const MemoryConsole& model, std::string& out) {
-  for (int row = 0; row < view_rows_; ++row) {
-    int run_first = -1;
-    int run_last = -1;
-    for (int column = 0; column < view_columns_; ++column) {
-      const Shown& shown = shown_[static_cast<std::size_t>(row * view_columns_ + column)];
-      if (shown.known && shown.cell == model.cell(origin_.x + column, origin_.y + row)) continue;
-      if (run_first >= 0 && column - run_last - 1 > longest_resent_gap) {
-        draw_run(model, row, run_first, run_last, out);
-        run_first = -1;
-      }
-      if (run_first < 0) run_first = column;
-      run_last = column;
+void TerminalScreen::draw_row(const MemoryConsole& model, int row, int end, std::string& out) {
+  // A row drawn to its end may end in blanks of one background: erased when enough changed.
+  int erase_from = end;
+  if (end == view_columns_ && is_blank(model_cell(model, end - 1, row))) {
+    const int tail_background = background(model_cell(model, end - 1, row).attribute);
+    int tail = end;
+    while (tail > 0 && is_blank(model_cell(model, tail - 1, row)) &&
+           background(model_cell(model, tail - 1, row).attribute) == tail_background) {
+      --tail;
     }
-    if (run_first >= 0) draw_run(model, row, run_first, run_last, out);
+    int first_changed = -1;
+    int changed = 0;
+    for (int column = tail; column < end; ++column) {
+      if (shows(column, row, model_cell(model, column, row))) continue;
+      if (first_changed < 0) first_changed = column;
+      ++changed;
+    }
+    if (changed >= fewest_erased_in_a_row) erase_from = first_changed;
+    if (erase_from < end) {
+      draw_cells(model, row, erase_from, out);
+      erase(erase_from, row, tail_background, "\x1b[K", out);
+      for (int column = erase_from; column < end; ++column) shown(column, row) = {model_cell(model, column, row), true};
+      return;
+    }
+  }
+  draw_cells(model, row, end, out);
+}
+
+void TerminalScreen::draw_cells(const MemoryConsole& model, int row, int end, std::string& out) {
+  for (int column = 0; column < end; ++column) {
+    const Cell& cell = model_cell(model, column, row);
+    if (shows(column, row, cell)) continue;
+    // Unchanged cells just before a change are sent again when that is shorter than a move.
+    if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
+      bool cheap = true;
+      for (int k = cursor_column_; k < column && cheap; ++k) cheap = costs_one_byte(model_cell(model, k, row));
+      if (cheap && static_cast<std::size_t>(column - cursor_column_) < move_sequence(column, row).size()) {
+        for (int k = cursor_column_; k < column; ++k) draw_cell(model_cell(model, k, row), k, row, out);
+      }
+    }
+    draw_cell(cell, column, row, out);
   }
 }
 
-void TerminalScreen::draw_run(const MemoryConsole& model, int row, int first, int last, std::string& out) {
-  // The cursor stays hidden while cells are drawn, so it never flickers across the screen.
-  if (cursor_visible_ != 0) set_cursor_visible(false, out);
-  for (int column = first; column <= last; ++column) {
-    const Cell cell = model.cell(origin_.x + column, origin_.y + row);
-    move_to(column, row, out);
-    if (cell.attribute != attribute_) {
-      out += "\x1b[";
-      append_number(out, sgr_foreground(cell.attribute & 15));
-      out += ';';
-      append_number(out, sgr_background(cell.attribute >> 4));
-      out += 'm';
-      attribute_ = cell.attribute;
-    }
-    out += cp850_glyph_utf8(cell.character);
-    shown_[static_cast<std::size_t>(row * view_columns_ + column)] = {cell, true};
-    // After the last column the terminal's cursor waits to wrap: its place is not to be trusted.
-    const bool trusted = column + 1 < size_.columns && !width_uncertain(cell.character);
-    cursor_column_ = trusted ? column + 1 : -1;
+bool TerminalScreen::costs_one_byte(const Cell& cell) const {
+  if (attribute_ < 0 || cp850_glyph_utf8(cell.character).size() != 1) return false;
+  if (is_blank(cell)) return background(cell.attribute) == background(attribute_);
+  return cell.attribute == attribute_;
+}
+
+void TerminalScreen::draw_cell(const Cell& cell, int column, int row, std::string& out) {
+  move_to(column, row, out);
+  set_attribute(cell, out);
+  out += cp850_glyph_utf8(cell.character);
+  shown(column, row) = {cell, true};
+  if (width_uncertain(cell.character)) {
+    cursor_column_ = cursor_row_ = -1;
+  } else if (column + 1 >= size_.columns) {
+    cursor_column_ = -1;  // the cursor waits to wrap: its row is known, its column is not
+  } else {
+    cursor_column_ = column + 1;
   }
+}
+
+bool TerminalScreen::shows(int column, int row, const Cell& cell) const {
+  const Shown& on_screen = shown(column, row);
+  if (!on_screen.known) return false;
+  if (is_blank(cell) && is_blank(on_screen.cell)) return background(cell.attribute) == background(on_screen.cell.attribute);
+  return on_screen.cell == cell;
+}
+
+void TerminalScreen::erase(int column, int row, int background_colour, std::string_view sequence, std::string& out) {
+  move_to(column, row, out);
+  const int kept_foreground = attribute_ >= 0 ? foreground(attribute_) : 7;
+  set_attribute(Cell{' ', static_cast<std::uint8_t>(background_colour << 4 | kept_foreground)}, out);
+  out += sequence;
+}
+
+void TerminalScreen::set_attribute(const Cell& cell, std::string& out) {
+  const int wanted_foreground = foreground(cell.attribute);
+  const int wanted_background = background(cell.attribute);
+  if (attribute_ >= 0) {
+    const bool foreground_right = is_blank(cell) || foreground(attribute_) == wanted_foreground;
+    const bool background_right = background(attribute_) == wanted_background;
+    if (foreground_right && background_right) return;
+    if (foreground_right) {
+      append_csi(out, sgr_background(wanted_background), 'm');
+      attribute_ = (attribute_ & 15) | wanted_background << 4;
+      return;
+    }
+    if (background_right) {
+      append_csi(out, sgr_foreground(wanted_foreground), 'm');
+      attribute_ = (attribute_ & 0xF0) | wanted_foreground;
+      return;
+    }
+  }
+  out += "\x1b[";
+  out += std::to_string(sgr_foreground(wanted_foreground));
+  out += ';';
+  out += std::to_string(sgr_background(wanted_background));
+  out += 'm';
+  attribute_ = cell.attribute;
+}
+
+std::string TerminalScreen::move_sequence(int column, int row) const {
+  std::string best = cursor_position(column, row);
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (cursor_row_ == row) {
+    if (column == 0) consider("\r");
+    if (column > 0) consider("\r" + cursor_forward(column));
+    if (cursor_column_ >= 0 && column > cursor_column_) consider(cursor_forward(column - cursor_column_));
+    if (cursor_column_ > column) {
+      std::string back;
+      append_csi(back, cursor_column_ - column, 'D');
+      consider(back);
+    }
+  } else if (cursor_row_ >= 0 && row > cursor_row_ && row - cursor_row_ <= 3) {
+    // Line feeds below the last row of the view never scroll: the view lies inside the terminal.
+    std::string down;
+    for (int k = cursor_row_; k < row; ++k) down += "\r\n";
+    if (column > 0) down += cursor_forward(column);
+    consider(down);
+  }
+  return best;
 }
 
 void TerminalScreen::move_to(int column, int row, std::string& out) {
   if (column == cursor_column_ && row == cursor_row_) return;
-  out += "\x1b[";
-  append_number(out, row + 1);
-  out += ';';
-  append_number(out, column + 1);
-  out += 'H';
+  out += move_sequence(column, row);
   cursor_column_ = column;
   cursor_row_ = row;
 }
@@ -155,12 +320,19 @@ void TerminalScreen::draw_cursor(const MemoryConsole& model, std::string& out) {
   const bool inside = column >= 0 && column < view_columns_ && row >= 0 && row < view_rows_;
   const bool visible = inside && model.shape().visible;
   if (visible) move_to(column, row, out);
-  if (cursor_visible_ != static_cast<int>(visible)) set_cursor_visible(visible, out);
+  if (cursor_visible_ != static_cast<int>(visible)) {
+    out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_visible_ = visible ? 1 : 0;
+  }
+  hand_over_at_ = {std::clamp(column, 0, std::max(view_columns_ - 1, 0)), std::clamp(row, 0, std::max(view_rows_ - 1, 0))};
 }
 
-void TerminalScreen::set_cursor_visible(bool visible, std::string& out) {
-  out += visible ? "\x1b[?25h" : "\x1b[?25l";
-  cursor_visible_ = visible ? 1 : 0;
+std::string TerminalScreen::hand_over() const {
+  if (view_rows_ == 0) return {};
+  if (hand_over_at_.x == 0) return cursor_position(0, hand_over_at_.y);
+  // Inside a row: what follows starts on the row below, scrolling only from the bottom row.
+  if (hand_over_at_.y + 1 < size_.rows) return cursor_position(0, hand_over_at_.y + 1);
+  return cursor_position(0, hand_over_at_.y) + "\r\n";
 }
 
 }  // namespace qv

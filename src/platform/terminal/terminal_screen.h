@@ -1,7 +1,9 @@
 #pragma once
 // The terminal renderer: the in-memory console's window drawn at the terminal's top-left as
-// bytes for a VT-style terminal. The first frame clears the terminal; later frames send only
-// the cells that changed, with absolute colours on every cell, so no terminal default shows.
+// bytes for a VT-style terminal. The first frame clears the terminal in the colours most of the
+// screen has; later frames send only the cells that changed, with absolute colours, so no
+// terminal default shows. A blank shows only its background, so a blank whose foreground alone
+// changed is left as it is. Erasing relies on the terminal filling with the background in force.
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ class TerminalScreen {
  public:
   explicit TerminalScreen(TerminalSize size = {}) { resize(size); }
 
-  // The terminal's size changed (or is first known); the next frame redraws everything.
+  // The terminal's size is (first) known; a size other than the last one redraws everything.
   void resize(TerminalSize size);
   // The terminal's content is unknown (after a stop, for instance); the next frame redraws everything.
   void invalidate() { full_redraw_ = true; }
@@ -34,6 +36,10 @@ class TerminalScreen {
   // How many terminal rows the last frame's screen covers (0 before the first frame).
   int drawn_rows() const { return view_rows_; }
   TerminalSize size() const { return size_; }
+  // The bytes that leave the terminal's cursor where whatever follows the program should start:
+  // where the last frame's cursor stands, or at the start of the row below when that cursor
+  // stands inside a row. Empty before the first frame.
+  std::string hand_over() const;
 
  private:
   struct Shown {
@@ -41,26 +47,45 @@ class TerminalScreen {
     bool known = false;
   };
 
+  void clear_terminal(const MemoryConsole& model, std::string& out);
   void place_view(const MemoryConsole& model);
-  void draw_cells(const MemoryConsole& model, std::string& out);
-  void draw_run(const MemoryConsole& model, int row, int first, int last, std::string& out);
+  // Draws the changed cells of a row's first `end` columns.
+  void draw_row(const MemoryConsole& model, int row, int end, std::string& out);
+  void draw_cells(const MemoryConsole& model, int row, int end, std::string& out);
+  void draw_cell(const Cell& cell, int column, int row, std::string& out);
+  bool costs_one_byte(const Cell& cell) const;
+  // Whether the terminal's cell already looks like the model's.
+  bool shows(int column, int row, const Cell& cell) const;
+  void erase(int column, int row, int background_colour, std::string_view sequence, std::string& out);
+  void set_attribute(const Cell& cell, std::string& out);
+  std::string move_sequence(int column, int row) const;
   void move_to(int column, int row, std::string& out);
   void draw_title(MemoryConsole& model, std::string& out);
   void draw_cursor(const MemoryConsole& model, std::string& out);
-  void set_cursor_visible(bool visible, std::string& out);
 
-  TerminalSize size_;
+  const Cell& model_cell(const MemoryConsole& model, int column, int row) const {
+    return model.cell(origin_.x + column, origin_.y + row);
+  }
+  Shown& shown(int column, int row) { return shown_[static_cast<std::size_t>(row * view_columns_ + column)]; }
+  const Shown& shown(int column, int row) const {
+    return shown_[static_cast<std::size_t>(row * view_columns_ + column)];
+  }
+
+  TerminalSize size_{0, 0};
   bool full_redraw_ = true;
   // The part of the model's buffer on screen: its top-left cell and its size.
   Coord origin_;
   int view_columns_ = 0;
   int view_rows_ = 0;
   std::vector<Shown> shown_;
-  // What the terminal is known to be in; -1 (or unknown) after a clear or an unpredictable move.
+  // What the terminal is known to be in: -1 when unknown. The attribute holds the colours in
+  // force; the cursor's column is unknown (but its row known) while it waits to wrap.
   int attribute_ = -1;
   int cursor_column_ = -1;
   int cursor_row_ = -1;
   int cursor_visible_ = -1;
+  // Where the model's cursor stood on the terminal after the last frame.
+  Coord hand_over_at_{-1, -1};
   bool title_known_ = false;
   std::string title_;
 };

@@ -47,6 +47,17 @@ class AnsiTerminal {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') return take_csi(bytes, i + 2);
     if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == ']') return take_osc(bytes, i + 2);
+    if (byte == '\r') {
+      cursor_x = 0;
+      pending_wrap_ = false;
+      return i + 1;
+    }
+    if (byte == '\n') {
+      pending_wrap_ = false;
+      if (++cursor_y == rows_) fault("a line feed scrolled");
+      cursor_y = std::min(cursor_y, rows_ - 1);
+      return i + 1;
+    }
     if (byte < 0x20 || byte == 0x7F) {
       ++faults;
       ADD_FAILURE() << "control byte " << int(byte) << " at " << i;
@@ -81,9 +92,17 @@ class AnsiTerminal {
       cursor_x = values.size() > 1 ? std::max(values[1], 1) - 1 : 0;
       pending_wrap_ = false;
       if (cursor_x >= columns_ || cursor_y >= rows_) fault("move past the screen");
+    } else if ((final_byte == 'C' || final_byte == 'D') && parameters[0] != '?') {
+      cursor_x += (final_byte == 'C' ? 1 : -1) * std::max(values[0], 1);
+      pending_wrap_ = false;
+      if (cursor_x < 0 || cursor_x >= columns_) fault("move past the screen");
     } else if (final_byte == 'J' && parameters == "2") {
-      for (Cell& c : cells_) c = Cell{' ', -1, -1};
+      erase(0, columns_ * rows_);  // in the colours in force, as terminals with erase-in-colour do
       ++clears;
+    } else if (final_byte == 'J' && parameters.empty()) {
+      erase(cursor_y * columns_ + cursor_x, columns_ * rows_);
+    } else if (final_byte == 'K' && parameters.empty()) {
+      erase(cursor_y * columns_ + cursor_x, (cursor_y + 1) * columns_);
     } else if (final_byte == 'm' && parameters[0] != '?') {
       for (const int value : values) sgr(value);
     } else {
@@ -130,6 +149,10 @@ class AnsiTerminal {
     else ++cursor_x;
   }
 
+  void erase(int first, int end) {
+    for (int i = first; i < end; ++i) cells_[static_cast<std::size_t>(i)] = Cell{' ', foreground_, background_};
+  }
+
   void fault(const std::string& what) {
     ++faults;
     ADD_FAILURE() << what;
@@ -159,7 +182,9 @@ void expect_shows(const AnsiTerminal& terminal, MemoryConsole& model, Coord orig
     for (int x = 0; x < columns; ++x) {
       const Cell& want = model.cell(origin.x + x, origin.y + y);
       const AnsiTerminal::Cell& got = terminal.cell(x, y);
-      const bool same = got.glyph == cp850_glyph(want.character) && got.foreground == (want.attribute & 15) &&
+      // A blank shows its background only.
+      const bool same = got.glyph == cp850_glyph(want.character) &&
+                        (want.character == ' ' || got.foreground == (want.attribute & 15)) &&
                         got.background == (want.attribute >> 4);
       if (!same && ++wrong <= 5) {
         ADD_FAILURE() << "cell (" << x << "," << y << "): want byte " << int(want.character) << " attribute "
@@ -194,6 +219,88 @@ TEST(TerminalScreen, FirstFrameClearsTheTerminalAndDrawsEveryCell) {
   EXPECT_EQ(terminal.cell(14, 9).foreground, 11);
   EXPECT_EQ(terminal.cell(0, 9).foreground, 15);
   EXPECT_EQ(screen.drawn_rows(), 25);
+}
+
+TEST(TerminalScreen, FirstFrameClearsInTheCommonColoursAndSendsNoBlank) {
+  MemoryConsole model(80, 25);
+  write_text(model, 0, 0, "Scomposizione", 7);
+  write_text(model, 0, 3, "parametro", 7);
+  model.set_cursor_position({10, 3});
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  const std::string frame = screen.frame(model);
+  terminal.feed(frame);
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(frame.find(' '), std::string::npos) << "blank cells come from the clear";
+  EXPECT_EQ(frame.rfind("\x1b[0;37;40m\x1b[H\x1b[2J", 0), 0u) << "the clear goes first, in the screen's colours";
+  EXPECT_LT(frame.size(), 70u);
+}
+
+TEST(TerminalScreen, ClearInANewColourSendsOnlyWhatLooksDifferent) {
+  // The end of a pass, then the start of the next: a clear in colour 15 and the same title.
+  MemoryConsole model(80, 25);
+  auto title = [&] {
+    write_text(model, 0, 0, "Scomposizione del trinomio", 15);
+    write_text(model, 0, 3, "parametro a: ", 15);
+  };
+  title();
+  write_text(model, 13, 3, "1", 15);
+  for (int row = 4; row < 11; ++row) write_text(model, 0, row, "(x-3)(x-2) ----------", 11);
+  model.set_cursor_position({0, 11});
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  terminal.feed(screen.frame(model));
+
+  model.fill_characters(' ', 80 * 25, {0, 0});
+  model.fill_attributes(15, 80 * 25, {0, 0});
+  title();
+  model.set_cursor_position({13, 3});
+  const std::string frame = screen.frame(model);
+  terminal.feed(frame);
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(frame.find("parametro"), std::string::npos) << "unchanged text is not sent again";
+  EXPECT_EQ(frame, "\x1b[4;14H\x1b[J") << "everything from the cursor on is erased in one go";
+}
+
+TEST(TerminalScreen, RowEndsAreErasedWhereThatIsShorter) {
+  MemoryConsole model(80, 25);
+  write_text(model, 0, 2, "abcdefghij", 7);
+  write_text(model, 0, 20, "bottom", 7);
+  TerminalScreen screen({80, 25});
+  AnsiTerminal terminal(80, 25);
+  terminal.feed(screen.frame(model));
+  model.fill_characters(' ', 8, {2, 2});
+  const std::string erased = screen.frame(model);
+  terminal.feed(erased);
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_NE(erased.find("\x1b[K"), std::string::npos);
+  model.fill_characters(' ', 1, {1, 2});
+  const std::string one = screen.frame(model);
+  terminal.feed(one);
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(one.find("\x1b[K"), std::string::npos) << "one blank is cheaper sent than erased";
+}
+
+TEST(TerminalScreen, HandOverStartsWhereTheCursorStandsOrOnTheRowBelow) {
+  const struct {
+    const char* name;
+    Coord cursor;
+    const char* bytes;
+  } cases[] = {
+      {"at the start of a row", {0, 11}, "\x1b[12H"},
+      {"inside a row", {15, 3}, "\x1b[5H"},
+      {"inside the bottom row", {5, 24}, "\x1b[25H\r\n"},
+      {"at the start of the bottom row", {0, 24}, "\x1b[25H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryConsole model(80, 25);
+    TerminalScreen screen({80, 25});
+    EXPECT_EQ(screen.hand_over(), "") << "nothing drawn yet";
+    model.set_cursor_position(c.cursor);
+    screen.frame(model);
+    EXPECT_EQ(screen.hand_over(), c.bytes);
+  }
 }
 
 TEST(TerminalScreen, EveryColourPairIsExplicitAndConsoleNumbered) {
@@ -243,12 +350,12 @@ TEST(TerminalScreen, LaterFramesSendOnlyWhatChanged) {
   terminal.feed(echo);
   expect_shows(terminal, model, {0, 0}, 80, 25);
   EXPECT_EQ(terminal.clears, 1);
-  EXPECT_LT(echo.size(), 30u) << "one typed character costs a few bytes, not a screen";
+  EXPECT_EQ(echo, "7") << "a typed character is its glyph alone: the cursor stands there, in its colours";
 
   model.set_cursor_position({0, 5});
   const std::string move = screen.frame(model);
   terminal.feed(move);
-  EXPECT_EQ(move, "\x1b[6;1H") << "a cursor move alone is one move";
+  EXPECT_EQ(move, "\x1b[6H") << "a cursor move alone is one move";
   expect_shows(terminal, model, {0, 0}, 80, 25);
 }
 
@@ -265,6 +372,10 @@ TEST(TerminalScreen, StaysInStepWithRandomEdits) {
       for (Cell& cell : cells) cell = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
       model.write_row({static_cast<int>(random() % 80), static_cast<int>(random() % 25)}, cells.data(),
                       static_cast<int>(cells.size()));
+    }
+    if (random() % 4 == 0) {
+      model.fill_characters(' ', static_cast<int>(random() % 300),
+                            {static_cast<int>(random() % 80), static_cast<int>(random() % 25)});
     }
     if (random() % 10 == 0) model.scroll_up({' ', 15});
     if (random() % 10 == 0) model.fill_attributes(static_cast<std::uint8_t>(random()), 2000, {0, 0});
@@ -349,12 +460,14 @@ TEST(TerminalScreen, SmallerWindowLeavesNoOldCellsBehind) {
   EXPECT_EQ(screen.drawn_rows(), 25);
 }
 
-TEST(TerminalScreen, ResizeAndInvalidateRedrawEverything) {
+TEST(TerminalScreen, NewSizeAndInvalidateRedrawEverythingTheSameSizeNothing) {
   MemoryConsole model(80, 25);
   write_text(model, 0, 0, "abc", 7);
   TerminalScreen screen({80, 25});
   AnsiTerminal first(80, 25);
   first.feed(screen.frame(model));
+  screen.resize({80, 25});
+  EXPECT_EQ(screen.frame(model), "") << "the same size again changes nothing";
 
   screen.resize({100, 30});
   AnsiTerminal resized(100, 30);
