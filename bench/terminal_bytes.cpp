@@ -308,7 +308,9 @@ void BM_WindowSizeSignalWithTheSameSize(benchmark::State& state) {
     ProgramOnPty program;
     program.settle();
     raise(SIGWINCH);
-    report(state, program.settle(false), 0);
+    ProgramOnPty::Shown shown = program.settle(false);
+    shown.writes -= 1;  // the handler's wake-up byte to the program's own pipe
+    report(state, shown, 0);
   }
 }
 BENCHMARK(BM_WindowSizeSignalWithTheSameSize)->Iterations(1);

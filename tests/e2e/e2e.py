@@ -665,6 +665,55 @@ def ctrl_c_ignored(pane):
     check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
 
 
+# --- Endings: the terminal put back, the last screen whole ---------------------------------
+
+def check_last_screen_whole(pane, before, shell_report=False):
+    """The last screen stays as it was, nothing scrolled off, and the shell's next line starts
+    where the program's cursor stood: the empty row under "Esc per finire.". The shell may have
+    reported the signal that ended the program there ("Terminated")."""
+    after = pane.screen().texts()
+    kept = after[:11] == before[:11] and after[12:] == before[12:]
+    check(kept and (shell_report or after[11] == before[11]), 'the last screen changed at the end:\n' + pane.screen().show())
+    scrolled = int(pane.tmux('display', '-p', '#{history_size}').strip())
+    check(scrolled == 0, '%d rows scrolled off the top at the end' % scrolled)
+    cursor = pane.tmux('display', '-p', '#{cursor_x},#{cursor_y},#{cursor_flag}').strip()
+    wanted = '0,12,1' if after[11] else '0,11,1'
+    check(cursor == wanted, 'cursor (column, row, shown) %s, want %s' % (cursor, wanted))
+
+
+def ending_keeps_every_row(pane):
+    """Esc on an 80x25 terminal leaves all 25 rows in view."""
+    enter_trinomial(pane, '1', '-5', '6')
+    before = expect_screen(pane, 'worked_1_-5_6').texts()
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+    check_last_screen_whole(pane, before)
+
+
+def signal_ending(name):
+    """A signal whose default action ends the program, sent at the key wait: the program still
+    ends by it, with the terminal's modes back and the last screen whole."""
+    def run(pane):
+        number = getattr(signal, name)
+        enter_trinomial(pane, '1', '-5', '6')
+        before = expect_screen(pane, 'worked_1_-5_6').texts()
+        os.kill(pane.program_pid(), number)
+        status = pane.exit_status()
+        check(status == 128 + number, 'exit status %s, want %d (ended by %s)' % (status, 128 + number, name))
+        deadline = time.monotonic() + WAIT  # the shell writes the modes after the status
+        after = os.path.join(pane.dir, 'stty_after')
+        while not (os.path.exists(after) and pane.stty('after')) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        check(pane.stty('before') == pane.stty('after'),
+              'terminal modes not restored:\n  before %s\n  after  %s' % (pane.stty('before'), pane.stty('after')))
+        check_last_screen_whole(pane, before, shell_report=True)
+    return run
+
+
+ENDING_SIGNALS = [name for name in ('SIGTERM', 'SIGHUP', 'SIGINT', 'SIGPIPE', 'SIGIO', 'SIGPWR', 'SIGSTKFLT',
+                                    'SIGRTMIN', 'SIGRTMAX') if hasattr(signal, name)]
+
+
 # Each case: its function and the pane it needs.
 CASES = {name: (worked_example(name), {}) for name in WORKED}
 CASES.update({
@@ -696,6 +745,10 @@ WINDOWS_CASES = {
     'code_page_1252': (worked_in_code_page, {'code_page': 1252}),
     'ctrl_c_ignored': (ctrl_c_ignored, {'shell_survives_interrupt': True}),
 }
+
+
+CASES['ending_keeps_every_row'] = (ending_keeps_every_row, {})
+CASES.update({'ending_by_' + name: (signal_ending(name), {}) for name in ENDING_SIGNALS})
 
 
 def main():

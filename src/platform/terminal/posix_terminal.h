@@ -4,6 +4,7 @@
 // become its input records. Raw keys come from the controlling terminal, also when standard
 // input is redirected. The terminal is put back as it was when the program ends, also by a signal.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class PosixTerminal final : public ConsoleDevice {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   // Sends the last frame and puts the terminal back: its modes, default colours, visible cursor,
-  // paste and keyboard protocol off, the prompt on the row below the screen. Once only.
+  // paste and keyboard protocol off, the shell's next line where the program's cursor stands
+  // (the row below when that is inside a row), the screen left as it is. Once only.
   void restore();
 
   bool buffer_info(BufferInfo& info) override { return model_.buffer_info(info); }
@@ -57,15 +59,17 @@ class PosixTerminal final : public ConsoleDevice {
   const MemoryConsole& model() const { return model_; }
 
  private:
-  // Blocks in poll() until key bytes, a signal's news or the end of a quiet time.
+  // Blocks until key bytes, a signal's news or the end of a quiet time.
   void sleep_until_news();
   void present();
   void present_if_due();
   void take_signal_news();
   bool read_keys();  // true when bytes came
   void take_bytes(const char* bytes, std::size_t count);
-  void send(const std::string& bytes);
-  void publish_leave_bytes();
+  // Sends the outgoing bytes in one write.
+  void flush();
+  // The bytes the signal handlers send on leaving and re-entering the terminal.
+  void publish_bytes();
 
   TerminalStreams streams_;
   MemoryConsole model_;
@@ -76,7 +80,10 @@ class PosixTerminal final : public ConsoleDevice {
   bool screen_gone_ = false;
   bool protocol_pushed_ = false;
   bool restored_ = false;
-  std::chrono::steady_clock::time_point last_frame_;
+  std::string outgoing_;
+  std::string published_hand_over_;
+  // When the model first changed after the last frame; none when the terminal shows it all.
+  std::optional<std::chrono::steady_clock::time_point> changed_since_;
 };
 
 }  // namespace qv

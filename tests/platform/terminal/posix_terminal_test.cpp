@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -55,17 +56,32 @@ class PosixTerminalTest : public testing::Test {
 
   void type(std::string_view bytes) const { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
-  // What the device sent to the terminal, read until the expected bytes are there (or 5 s pass).
+  // What the device sent to the terminal, read until the expected bytes are there; a failure
+  // here when they do not come within 5 s.
   std::string read_until(std::string_view expected) {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (shown_.find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (shown_.find(expected) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the terminal never got " << testing::PrintToString(std::string(expected))
+                      << "; it got " << testing::PrintToString(shown_);
+        break;
+      }
+      read_for(50ms);
+    }
+    return shown_;
+  }
+
+  // Takes what the device sends during the given time.
+  void read_for(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
       pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, 50) <= 0) continue;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+      if (poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
       char bytes[4096];
       const ssize_t count = read(master_, bytes, sizeof bytes);
       if (count > 0) shown_.append(bytes, static_cast<std::size_t>(count));
     }
-    return shown_;
   }
 
   termios modes() const {
@@ -150,8 +166,6 @@ TEST_F(PosixTerminalTest, KeysTypedBeforeTheStartAreKept) {
 
 TEST_F(PosixTerminalTest, FrameGoesOutBeforeTheWaitBlocks) {
   PosixTerminal terminal(streams());
-  read_until("\x1b[?u");
-  EXPECT_NE(shown_.find("\x1b[?2004h"), std::string::npos) << "bracketed paste on";
   const Cell cells[] = {{'o', 14}, {'k', 14}};
   terminal.write_row({3, 2}, cells, 2);
   terminal.set_cursor_position({5, 2});
@@ -161,8 +175,10 @@ TEST_F(PosixTerminalTest, FrameGoesOutBeforeTheWaitBlocks) {
   });
   ASSERT_TRUE(terminal.wait_for_input());
   typist.join();
+  EXPECT_LT(shown_.find("\x1b[?2004h"), shown_.find("\x1b[2J")) << "bracketed paste on, before the first frame";
+  EXPECT_LT(shown_.find("\x1b[?u"), shown_.find("\x1b[2J")) << "the keyboard protocol asked for";
   EXPECT_NE(shown_.find("\x1b[2J"), std::string::npos) << "the first frame clears the terminal";
-  EXPECT_NE(shown_.find("\x1b[93;40mok"), std::string::npos) << "yellow on black";
+  EXPECT_NE(shown_.find("\x1b[93mok"), std::string::npos) << "yellow, on the black of the clear";
 }
 
 TEST_F(PosixTerminalTest, KeyboardGoneEndsTheWait) {
@@ -185,41 +201,54 @@ TEST_F(PosixTerminalTest, KeyboardProtocolIsPushedWhenAnsweredAndPoppedAtTheEnd)
   EXPECT_NE(shown_.find("\x1b[<u"), std::string::npos);
 }
 
-TEST_F(PosixTerminalTest, EndLeavesTheScreenAndThePromptBelowIt) {
+TEST_F(PosixTerminalTest, EndLeavesTheWholeScreenAndThePromptWhereTheCursorStands) {
   PosixTerminal terminal(streams());
   ASSERT_TRUE(terminal.set_buffer_size(100, 30));
   const Cell cell{'Z', 15};
   terminal.write_row({0, 0}, &cell, 1);
+  terminal.set_cursor_position({0, 11});
   terminal.restore();
-  const std::string shown = read_until("\x1b[30;1H\r");
+  const std::string shown = read_until("\x1b[12H");
   const std::size_t z = shown.find("Z");
   const std::size_t leave = shown.find("\x1b[0m\x1b[?25h", z);
   ASSERT_NE(z, std::string::npos) << "the last frame goes out";
   ASSERT_NE(leave, std::string::npos) << "default colours and a visible cursor after it";
   EXPECT_NE(shown.find("\x1b[?2004l", leave), std::string::npos) << "bracketed paste off";
-  EXPECT_NE(shown.find("\x1b[30;1H\r", leave), std::string::npos) << "the prompt starts below row 30";
+  EXPECT_TRUE(shown.ends_with("\x1b[12H")) << "the prompt starts on row 12, where the cursor stands, and nothing scrolls";
   EXPECT_EQ(shown.find("\x1b[2J", leave), std::string::npos) << "the screen is not cleared";
 }
 
-TEST_F(PosixTerminalTest, WindowSizeChangeRedrawsEverything) {
-  PosixTerminal terminal(streams());
-  const Cell cell{'Q', 7};
-  terminal.write_row({0, 0}, &cell, 1);
-  std::thread typist([this] {
-    read_until("Q");
+TEST_F(PosixTerminalTest, WindowSizeSignalRedrawsEverythingOnlyWhenTheSizeChanged) {
+  const struct {
+    const char* name;
+    unsigned short columns, rows;
+    bool redrawn;
+  } cases[] = {{"the same size", 100, 30, false}, {"another size", 60, 20, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     shown_.clear();
-    winsize size{};
-    size.ws_col = 60;
-    size.ws_row = 20;
-    ioctl(master_, TIOCSWINSZ, &size);
-    raise(SIGWINCH);  // the test process is not the terminal's foreground group, so it sends its own
-    read_until("\x1b[2J");
-    type("x");
-  });
-  ASSERT_TRUE(terminal.wait_for_input());
-  typist.join();
-  EXPECT_NE(shown_.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(shown_.find("Q"), std::string::npos);
+    PosixTerminal terminal(streams());
+    const Cell cell{'Q', 7};
+    terminal.write_row({0, 0}, &cell, 1);
+    std::thread typist([this, &c] {
+      read_until("Q");
+      shown_.clear();
+      winsize size{};
+      size.ws_col = c.columns;
+      size.ws_row = c.rows;
+      ioctl(master_, TIOCSWINSZ, &size);
+      raise(SIGWINCH);  // the test process is not the terminal's foreground group, so it sends its own
+      if (c.redrawn) read_until("Q");
+      else read_for(100ms);
+      type("x");
+    });
+    ASSERT_TRUE(terminal.wait_for_input());
+    typist.join();
+    terminal.restore();  // the last frame: it carries a redraw the signal asked for, if any
+    read_until("\x1b[?2004l");
+    EXPECT_EQ(shown_.find("\x1b[2J") != std::string::npos, c.redrawn) << "clear";
+    EXPECT_EQ(shown_.find("Q") != std::string::npos, c.redrawn) << "redraw";
+  }
 }
 
 // Runs a device in a child process that waits for keys, until a signal arrives.
@@ -238,8 +267,28 @@ pid_t start_waiting_child(const TerminalStreams& streams) {
   return child;
 }
 
+// Every signal whose default action ends the process, the real-time ones included.
+std::vector<int> terminating_signals() {
+  std::vector<int> numbers = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGALRM, SIGABRT, SIGSEGV, SIGPIPE};
+#ifdef __linux__
+  numbers.push_back(SIGIO);  // ignored by default on the BSDs
+#endif
+#ifdef SIGPWR
+  numbers.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  numbers.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+  numbers.push_back(SIGRTMIN);
+  numbers.push_back(SIGRTMIN + 1);
+  numbers.push_back(SIGRTMAX);
+#endif
+  return numbers;
+}
+
 TEST_F(PosixTerminalTest, TerminatingSignalPutsTheTerminalBackAndStillEndsTheProcess) {
-  for (const int number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGALRM, SIGABRT, SIGSEGV}) {
+  for (const int number : terminating_signals()) {
     SCOPED_TRACE(strsignal(number));
     shown_.clear();
     const TerminalStreams child_streams = streams();
@@ -292,6 +341,122 @@ TEST_F(PosixTerminalTest, ContinueAfterAnUncatchableStopTakesRawModesAgain) {
   EXPECT_EQ(modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "keys raw again after fg";
   kill(child, SIGTERM);
   ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+// Fills a pipe that nobody reads: the screen of a terminal that stopped taking bytes.
+TEST_F(PosixTerminalTest, TerminalThatStopsReadingDoesNotHoldTheEndingSignalsBack) {
+  for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(number));
+    int screen[2];
+    ASSERT_EQ(pipe(screen), 0);
+    TerminalStreams hung = streams();
+    close(hung.screen);
+    hung.screen = screen[1];
+    const pid_t child = fork();
+    if (child == 0) {
+      close(screen[0]);
+      PosixTerminal terminal(hung);
+      // Frames without end, every cell changing colour each time, so the pipe fills up.
+      std::vector<Cell> row(80);
+      for (int round = 0;; ++round) {
+        for (int x = 0; x < 80; ++x) row[static_cast<std::size_t>(x)] = {'#', static_cast<std::uint8_t>((x + round) % 7 + 1)};
+        for (int y = 0; y < 25; ++y) terminal.write_row({0, y}, row.data(), 80);
+      }
+    }
+    close(hung.keyboard);
+    close(hung.screen);
+    // The pipe is full when what waits in it stops growing.
+    int waiting = -1;
+    for (int same = 0; same < 10;) {
+      std::this_thread::sleep_for(50ms);
+      int now = 0;
+      ioctl(screen[0], FIONREAD, &now);
+      same = now == waiting && now > 0 ? same + 1 : 0;
+      waiting = now;
+    }
+    kill(child, number);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && ended == 0; ++i) {
+      std::this_thread::sleep_for(50ms);
+      ended = waitpid(child, &status, WNOHANG);
+    }
+    if (ended == 0) {
+      ADD_FAILURE() << "the program still runs 5 s after the signal";
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number);
+      EXPECT_EQ(modes().c_lflag, original_.c_lflag) << "the modes are back, though the bytes could not go";
+    }
+    close(screen[0]);
+    tcsetattr(probe_, TCSANOW, &original_);
+  }
+}
+
+// The program's streams as it finds them in a process of its own whose controlling terminal is
+// the pseudo-terminal, with standard output and standard error redirected as given.
+struct FoundStreams {
+  bool found = false;
+  bool screen_is_terminal = false;
+  bool screen_is_its_own = false;
+  bool screen_blocks = false;
+  bool keyboard_does_not_block = false;
+};
+
+FoundStreams find_streams(const std::string& terminal, bool redirect_output, bool with_terminal) {
+  int report[2];
+  if (pipe(report) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    setsid();  // no controlling terminal ...
+    if (with_terminal) {
+      const int controlling = open(terminal.c_str(), O_RDWR);  // ... until it opens one
+      ioctl(controlling, TIOCSCTTY, 0);
+      dup2(controlling, STDERR_FILENO);
+      dup2(controlling, STDOUT_FILENO);
+      close(controlling);
+    }
+    if (redirect_output) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+    TerminalStreams streams;
+    FoundStreams found;
+    found.found = open_terminal_streams(streams);
+    if (found.found) {
+      found.screen_is_terminal = isatty(streams.screen) == 1;
+      found.screen_is_its_own = streams.screen_opened && streams.screen != streams.keyboard &&
+                                streams.screen != STDOUT_FILENO && streams.screen != STDERR_FILENO;
+      found.screen_blocks = (fcntl(streams.screen, F_GETFL) & O_NONBLOCK) == 0;
+      found.keyboard_does_not_block = (fcntl(streams.keyboard, F_GETFL) & O_NONBLOCK) != 0;
+    }
+    [[maybe_unused]] const ssize_t sent = write(report[1], &found, sizeof found);
+    _exit(0);
+  }
+  close(report[1]);
+  FoundStreams found;
+  [[maybe_unused]] const ssize_t got = read(report[0], &found, sizeof found);
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return found;
+}
+
+TEST_F(PosixTerminalTest, BothOutputsRedirectedDrawOnTheControllingTerminalItself) {
+  const FoundStreams found = find_streams(slave_name_, true, true);
+  ASSERT_TRUE(found.found);
+  EXPECT_TRUE(found.screen_is_terminal);
+  EXPECT_TRUE(found.screen_is_its_own) << "a descriptor opened for the screen";
+  EXPECT_TRUE(found.screen_blocks) << "the screen does not share the keyboard's non-blocking mode";
+  EXPECT_TRUE(found.keyboard_does_not_block);
+}
+
+TEST_F(PosixTerminalTest, NoControllingTerminalFindsNoStreams) {
+  EXPECT_FALSE(find_streams(slave_name_, true, false).found);
 }
 
 }  // namespace
