@@ -44,8 +44,11 @@ class Screen:
     """The pane's cells: characters and console colour numbers ('d' for the terminal default,
     unless --default-colours says which console colours the terminal's defaults stand for)."""
 
-    def __init__(self, rows):
+    def __init__(self, rows, reported=None):
         self.rows = rows  # each a list of (character, foreground, background)
+        # tmux's capture leaves out the cells past a row's last written one: erased cells, blank,
+        # in whatever background the erase filled them with, which the capture cannot tell.
+        self.reported = reported or [COLUMNS] * len(rows)
 
     def text(self, row):
         return ''.join(cell[0] for cell in self.rows[row]).rstrip()
@@ -59,6 +62,7 @@ class Screen:
     @staticmethod
     def parse(captured):
         rows = []
+        reported = []
         foreground, background = DEFAULT  # capture-pane carries the colours over from line to line
         for line in captured.split('\n')[:ROWS]:
             cells = []
@@ -71,19 +75,18 @@ class Screen:
                     continue
                 cells.append((line[i], foreground, background))
                 i += 1
-            cells += [UNREPORTED] * (COLUMNS - len(cells))
+            reported.append(min(len(cells), COLUMNS))
+            cells += [(' ',) + DEFAULT] * (COLUMNS - len(cells))
             rows.append(cells[:COLUMNS])
         while len(rows) < ROWS:
-            rows.append([UNREPORTED] * COLUMNS)
-        return Screen(rows)
+            reported.append(0)
+            rows.append([(' ',) + DEFAULT] * COLUMNS)
+        return Screen(rows, reported)
 
 
 # What a cell in the terminal's default colours counts as: 'd' (a colour of its own), or the
 # console colours that a program drawing through the defaults means by them.
 DEFAULT = ('d', 'd')
-# tmux's capture leaves out the cells past a row's last written one: erased cells, blank, in
-# whatever background the erase filled them with, which the capture cannot tell.
-UNREPORTED = (' ', None, None)
 
 
 def apply_sgr(parameters, foreground, background):
@@ -154,10 +157,8 @@ class Expected:
                 found.append('row %d text: want %r, got %r' % (row + 1, text[1:], got))
             if text[0] == '~' and not re.fullmatch(text[1:], got):
                 found.append('row %d text: want /%s/, got %r' % (row + 1, text[1:], got))
-            for column in range(COLUMNS):
+            for column in range(screen.reported[row]):
                 character, foreground, background = screen.rows[row][column]
-                if foreground is None:
-                    break  # the rest of the row is unreported
                 want = colours[min(column, len(colours) - 1)]
                 # A blank shows no foreground: only its background counts.
                 if want != '?' and character != ' ' and colour_digit(foreground) != want:
