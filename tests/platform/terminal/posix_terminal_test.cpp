@@ -367,13 +367,15 @@ TEST_F(PosixTerminalTest, TerminalThatStopsReadingDoesNotHoldTheEndingSignalsBac
     close(hung.screen);
     // The pipe is full when what waits in it stops growing.
     int waiting = -1;
-    for (int same = 0; same < 10;) {
+    int same = 0;
+    for (int look = 0; look < 200 && same < 10; ++look) {
       std::this_thread::sleep_for(50ms);
       int now = 0;
       ioctl(screen[0], FIONREAD, &now);
       same = now == waiting && now > 0 ? same + 1 : 0;
       waiting = now;
     }
+    EXPECT_EQ(same, 10) << "the pipe never filled up";
     kill(child, number);
     int status = 0;
     pid_t ended = 0;
