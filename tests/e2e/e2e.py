@@ -666,6 +666,23 @@ def ctrl_c_ignored(pane):
     check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
 
 
+def typed_ahead_at_start(pane):
+    """The console takes keys from the start: wine's terminal leaves line mode before the first
+    prompt shows, and 1 and Enter typed then give a = 1 (in line mode the Enter would be lost)."""
+    tty = pane.tmux('display', '-p', '#{pane_tty}').strip()
+    deadline = time.monotonic() + WAIT
+    while '-icanon' not in subprocess.run(['stty', '-F', tty, '-a'], stdout=subprocess.PIPE,
+                                          universal_newlines=True).stdout.split():
+        check(time.monotonic() < deadline, 'the terminal never left line mode')
+        time.sleep(0.005)
+    shown = pane.screen()
+    check(shown.text(3) == '', 'the first prompt showed before the terminal left line mode:\n' + shown.show())
+    pane.type('1')
+    pane.keys('Enter')
+    pane.wait_for_row(5, 'parametro b:')
+    check(pane.screen().text(3) == 'parametro a: 1', 'row 4 shows %r' % pane.screen().text(3))
+
+
 # --- Endings: the terminal put back, the last screen whole ---------------------------------
 
 def check_last_screen_whole(pane, before, shell_report=False):
@@ -745,6 +762,7 @@ WINDOWS_CASES = {
     'code_page_65001': (worked_in_code_page, {'code_page': 65001}),
     'code_page_1252': (worked_in_code_page, {'code_page': 1252}),
     'ctrl_c_ignored': (ctrl_c_ignored, {'shell_survives_interrupt': True}),
+    'typed_ahead_at_start': (typed_ahead_at_start, {}),
 }
 
 

@@ -123,6 +123,11 @@ WindowsConsoleHandles open_console_handles() {
   SetConsoleMode(standard_input, raw_input_mode);
   // Also through the handle the keys are read from: raw keys even when standard input is a file.
   SetConsoleMode(handles.keyboard, raw_input_mode);
+  // A first look at the queue: wine's console on a terminal takes the terminal out of line mode
+  // only then, and an Enter typed before would come as a line feed.
+  INPUT_RECORD first{};
+  DWORD count = 0;
+  PeekConsoleInputW(handles.keyboard, &first, 1, &count);
   SetConsoleCtrlHandler(ignore_ctrl_c, TRUE);
   return handles;
 }
