@@ -198,8 +198,8 @@ class Pane:
         # A trap of its own keeps the shell through Ctrl+C's SIGINT without passing an ignored
         # SIGINT on to the program.
         traps = ("trap '' HUP;" if ignore_hangup else '') + ('trap : INT;' if shell_survives_interrupt else '')
-        script = '%s stty -g > %s/stty_before; %s%s; echo $? > %s; stty -g > %s/stty_after; exec sleep 3600' % (
-            traps, self.dir, program, redirections, self.status_file, self.dir)
+        script = '%s stty -g > %s/stty_before; %s%s; echo $? > %s; exec sleep 3600' % (
+            traps, self.dir, program, redirections, self.status_file)
         environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
         environment.pop('TMUX', None)
         try:
@@ -283,6 +283,21 @@ class Pane:
     def stty(self, when):
         with open(os.path.join(self.dir, 'stty_' + when)) as f:
             return f.read().strip()
+
+    def check_modes_back(self, timeout=WAIT):
+        """The terminal's modes after the end equal those before the start. wine's console puts
+        them back a moment after its program has ended, so the pane's terminal is read again
+        until they match or the time is up."""
+        before = self.stty('before')
+        tty = self.tmux('display', '-p', '#{pane_tty}').strip()
+        deadline = time.monotonic() + timeout
+        while True:
+            now = subprocess.run(['stty', '-F', tty, '-g'], stdout=subprocess.PIPE,
+                                 universal_newlines=True).stdout.strip()
+            if now == before or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        check(now == before, 'terminal modes not restored:\n  before %s\n  after  %s' % (before, now))
 
     def shell_pid(self):
         return int(self.tmux('display', '-p', '#{pane_pid}').strip())
@@ -407,8 +422,7 @@ def esc_ends(pane):
     shown = before[:last + 1]
     found = any(history[i:i + len(shown)] == shown for i in range(len(history)))
     check(found, 'the last screen is gone after the end:\n' + '\n'.join(history))
-    check(pane.stty('before') == pane.stty('after'),
-          'terminal modes not restored:\n  before %s\n  after  %s' % (pane.stty('before'), pane.stty('after')))
+    pane.check_modes_back()
 
 
 def keys_start_new_pass(pane):
@@ -718,12 +732,7 @@ def signal_ending(name):
         os.kill(pane.program_pid(), number)
         status = pane.exit_status()
         check(status == 128 + number, 'exit status %s, want %d (ended by %s)' % (status, 128 + number, name))
-        deadline = time.monotonic() + WAIT  # the shell writes the modes after the status
-        after = os.path.join(pane.dir, 'stty_after')
-        while not (os.path.exists(after) and pane.stty('after')) and time.monotonic() < deadline:
-            time.sleep(0.05)
-        check(pane.stty('before') == pane.stty('after'),
-              'terminal modes not restored:\n  before %s\n  after  %s' % (pane.stty('before'), pane.stty('after')))
+        pane.check_modes_back()
         check_last_screen_whole(pane, before, shell_report=True)
     return run
 
