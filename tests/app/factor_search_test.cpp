@@ -251,12 +251,34 @@ TEST(FactorSearch, SameAsTheDivisorScanForRandomTrinomials) {
   std::mt19937_64 random(7031);
   std::uniform_int_distribution<std::int32_t> any(int32_min, int32_max);
   std::uniform_int_distribution<std::int32_t> small(-100000, 100000);
-  for (int i = 0; i < 800; ++i) {
-    // Mostly full-range values; some with one small coefficient, where roots are likelier.
-    std::int32_t a = any(random), b = i % 4 == 1 ? small(random) : any(random), c = i % 4 == 2 ? small(random) : any(random);
+  std::uniform_int_distribution<std::int64_t> nudge(-3, 3);
+  int compared = 0;
+  int factorable = 0;
+  for (int i = 0; i < 1200; ++i) {
+    std::int32_t a, b, c;
+    if (i % 3 == 0) {
+      // A big product, its middle coefficient left alone or nudged: factorable or a near miss.
+      if (!product_trinomial(non_zero(random, 10), non_zero(random, 14000), non_zero(random, 14000),
+                             non_zero(random, 14000), non_zero(random, 14000), a, b, c)) {
+        continue;
+      }
+      const std::int64_t nudged = b + (random() % 2 ? 0 : nudge(random));
+      if (nudged < int32_min || nudged > int32_max) continue;
+      b = static_cast<std::int32_t>(nudged);
+    } else {
+      // Full-range values; some with one small coefficient, where roots are likelier.
+      a = any(random);
+      b = i % 3 == 1 ? small(random) : any(random);
+      c = i % 6 == 2 ? small(random) : any(random);
+    }
     if (a == 0 || c == 0) continue;
-    expect_same_as(reference::trial_division_scan(a, b, c), a, b, c);
+    const Factorisations reference = reference::trial_division_scan(a, b, c);
+    if (!reference.lines.empty()) ++factorable;
+    expect_same_as(reference, a, b, c);
+    ++compared;
   }
+  EXPECT_GT(compared, 1000);
+  EXPECT_GT(factorable, 100);  // 243 of 1198 with this seed
 }
 
 TEST(FactorSearch, SameAsTheDivisorScanForTheSlowestTrinomials) {
