@@ -25,7 +25,7 @@ Text join(std::initializer_list<Text> pieces) {
   return joined;
 }
 
-// b² - 4ac reaches 2^65 in magnitude: 128 bits. False when it is negative.
+// b² - 4ac: its magnitude reaches 2^64 + 2^62, so it takes 128 bits. False when it is negative.
 bool non_negative_discriminant(const NormalisedTrinomial& p, Uint128& discriminant) {
   const Uint128 b_squared = full_product(magnitude(p.b), magnitude(p.b));
   const Uint128 four_ac = full_product(4 * magnitude(p.a), magnitude(p.c));
@@ -38,7 +38,7 @@ bool non_negative_discriminant(const NormalisedTrinomial& p, Uint128& discrimina
   return true;
 }
 
-// The largest k with k² ≤ d < 2^67. The floating-point root is only a first guess within a unit
+// The largest k with k² ≤ d < 2^65. The floating-point root is only a first guess within a unit
 // or two; the loops make it exact, the same on every platform.
 std::uint64_t integer_square_root(Uint128 d) {
   auto k = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(d.high) * 0x1p64 + static_cast<double>(d.low)));
@@ -133,7 +133,7 @@ std::vector<DivisorPair> matching_divisor_pairs(const NormalisedTrinomial& p) {
   if (!non_negative_discriminant(p, discriminant)) return pairs;
   const std::uint64_t root = integer_square_root(discriminant);
   if (full_product(root, root) != discriminant) return pairs;
-  const auto k = static_cast<std::int64_t>(root);  // below 2^34
+  const auto k = static_cast<std::int64_t>(root);  // below 2^33
   DivisorPair pair{};
   if (pair_from_root(p, -p.b + k, 2 * p.a, pair)) pairs.push_back(pair);
   if (k != 0 && pair_from_root(p, -p.b - k, 2 * p.a, pair)) pairs.push_back(pair);
