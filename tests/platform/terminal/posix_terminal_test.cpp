@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -295,7 +296,14 @@ TEST_F(PosixTerminalTest, TerminatingSignalPutsTheTerminalBackAndStillEndsThePro
     const pid_t child = start_waiting_child(child_streams);
     ASSERT_GT(child, 0);
     read_until("W");
-    kill(child, number);
+    if (kill(child, number) != 0) {
+      // Not every system can send every signal: qemu-user has no room for the last real-time ones.
+      EXPECT_EQ(errno, EINVAL);
+      kill(child, SIGTERM);
+      waitpid(child, nullptr, 0);
+      read_until("\x1b[?2004l");
+      continue;
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "the parent still sees the signal";
