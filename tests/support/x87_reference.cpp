@@ -9,27 +9,6 @@
 
 namespace qv::x87 {
 
-long double native(Extended value) {
-  unsigned char bytes[sizeof(long double)] = {};
-  const std::uint64_t significand = value.significand();
-  const std::uint16_t sign_and_exponent = value.sign_and_exponent();
-  std::memcpy(bytes, &significand, sizeof significand);
-  std::memcpy(bytes + 8, &sign_and_exponent, sizeof sign_and_exponent);
-  long double result;
-  std::memcpy(&result, bytes, sizeof result);
-  return result;
-}
-
-Extended software(long double value) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &value, sizeof value);
-  std::uint64_t significand;
-  std::uint16_t sign_and_exponent;
-  std::memcpy(&significand, bytes, sizeof significand);
-  std::memcpy(&sign_and_exponent, bytes + 8, sizeof sign_and_exponent);
-  return Extended::from_fields(sign_and_exponent, significand);
-}
-
 namespace {
 
 constexpr long double two_to_63 = 9223372036854775808.0L;

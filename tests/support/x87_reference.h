@@ -3,6 +3,7 @@
 // software extended real must match bit for bit. Built only where long double is the x87 type.
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 #include "text/extended.h"
 #include "text/text.h"
@@ -16,8 +17,26 @@
 namespace qv::x87 {
 
 // The same ten bytes seen as either type.
-long double native(Extended value);
-Extended software(long double value);
+inline long double native(Extended value) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const std::uint64_t significand = value.significand();
+  const std::uint16_t sign_and_exponent = value.sign_and_exponent();
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + 8, &sign_and_exponent, sizeof sign_and_exponent);
+  long double result;
+  std::memcpy(&result, bytes, sizeof result);
+  return result;
+}
+
+inline Extended software(long double value) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  std::uint64_t significand;
+  std::uint16_t sign_and_exponent;
+  std::memcpy(&significand, bytes, sizeof significand);
+  std::memcpy(&sign_and_exponent, bytes + 8, sizeof sign_and_exponent);
+  return Extended::from_fields(sign_and_exponent, significand);
+}
 
 long double scale_by_ten_power(long double value, std::int16_t p);
 Text number_text(long double value);
