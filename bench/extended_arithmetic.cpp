@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/x87_reference.h"
-#include "text/extended.h"
+#include "number/extended.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "text/number_text.h"
-#include "text/text_to_number.h"
+#include "number/number_text.h"
+#include "number/text_to_number.h"
 
 namespace {
 

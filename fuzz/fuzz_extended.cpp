@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "app/typed_coefficients.h"
 #include "support/x87_reference.h"
-#include "text/extended.h"
-#include "text/number_text.h"
-#include "text/text_to_number.h"
+#include "number/extended.h"
+#include "number/number_text.h"
+#include "number/text_to_number.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(truncate_to_int32(x) == x87::truncate_to_int32(a), "truncation to 32 bits");
   require(nearest_single_bits(x) == x87::nearest_single_bits(a), "single precision");
   require(qv::number_text(x) == x87::number_text(a), "number_text");
-  require(qv::coefficient_from_64_bits(x) == x87::coefficient_from_64_bits(a) &&
-              qv::coefficient_from_32_bits(x) == x87::coefficient_from_32_bits(a),
+  require(qv::coefficient_keeping_low_32_bits(x) == x87::coefficient_keeping_low_32_bits(a) &&
+              qv::coefficient_saturating_to_minimum(x) == x87::coefficient_saturating_to_minimum(a),
           "coefficient conversion");
   if (size >= 22) {
     std::int16_t p;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "text/number_text.h"
-#include "text/text_to_number.h"
+#include "number/number_text.h"
+#include "number/text_to_number.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const qv::Text typed(reinterpret_cast<const char*>(data), size);

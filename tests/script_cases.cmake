@@ -20,3 +20,13 @@ function(add_script_cases suite script)
     set_tests_properties(${suite}.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
   endforeach()
 endfunction()
+
+# The words that start a target program on this machine: its emulator (wine, qemu) followed by
+# a blank, or nothing for a native build.
+function(target_launcher out)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " launcher)
+  if(launcher)
+    string(APPEND launcher " ")
+  endif()
+  set(${out} "${launcher}" PARENT_SCOPE)
+endfunction()

@@ -5,7 +5,7 @@
 
 #include "app/example_generator.h"
 #include "app/factor_search.h"
-#include "app/main_loop.h"
+#include "app/typed_coefficients.h"
 #include "app/result_lines.h"
 #include "platform/code_page_850.h"
 
@@ -91,8 +91,8 @@ struct Coefficients {
 
 // Three fields read as three typed lines are.
 Coefficients coefficients_of(const std::string& a, const std::string& b, const std::string& c) {
-  return {coefficient_from_64_bits(typed_line_value(a)), coefficient_from_64_bits(typed_line_value(b)),
-          coefficient_from_32_bits(typed_line_value(c))};
+  return {coefficient_keeping_low_32_bits(typed_line_value(a)), coefficient_keeping_low_32_bits(typed_line_value(b)),
+          coefficient_saturating_to_minimum(typed_line_value(c))};
 }
 
 bool is_option(std::string_view argument) {

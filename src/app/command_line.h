@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/random.h"
+#include "number/random.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "text/random.h"
+#include "number/random.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "app/tidy_expression.h"
-#include "text/number_text.h"
-#include "text/wide_integer.h"
+#include "number/number_text.h"
+#include "number/wide_integer.h"
 
 namespace qv {
 

@@ -1,10 +1,10 @@
 #include "app/main_loop.h"
 
 #include "app/example_generator.h"
-#include "input/input_field.h"
+#include "app/report_factorisations.h"
+#include "app/typed_coefficients.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
-#include "text/text_to_number.h"
 
 namespace qv {
 
@@ -28,13 +28,13 @@ Extended read_number(Console& console, const Text& prompt) {
 }
 
 void read_coefficients(Console& console, const Clock& clock, std::int32_t& a, std::int32_t& b, std::int32_t& c) {
-  a = coefficient_from_64_bits(read_number(console, "parametro a: "));
+  a = coefficient_keeping_low_32_bits(read_number(console, "parametro a: "));
   if (a == 0) {
     generate_example(a, b, c, clock);
     return;
   }
-  b = coefficient_from_64_bits(read_number(console, "parametro b: "));
-  c = coefficient_from_32_bits(read_number(console, "parametro c: "));
+  b = coefficient_keeping_low_32_bits(read_number(console, "parametro b: "));
+  c = coefficient_saturating_to_minimum(read_number(console, "parametro c: "));
 }
 
 // One pass; true when it ended with Esc.
@@ -54,16 +54,6 @@ bool run_pass(Console& console, const Clock& clock) {
 }
 
 }  // namespace
-
-Extended typed_line_value(const Text& line) { return text_to_number(first_input_field(line)); }
-
-std::int32_t coefficient_from_64_bits(Extended typed) {
-  // Outside the 64-bit range (NaN included) the conversion gives -2^63, whose low half is 0.
-  const auto whole = static_cast<std::uint64_t>(truncate_to_int64(round_to_integral(typed)));
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
-}
-
-std::int32_t coefficient_from_32_bits(Extended typed) { return truncate_to_int32(round_to_integral(typed)); }
 
 std::int32_t main_loop(Console& console, const Clock& clock) {
   set_console_title(console, "Quintoravela");

@@ -1,6 +1,6 @@
 // The printing of a pass's result lines.
 #include "app/factor_search.h"
-#include "app/main_loop.h"
+#include "app/report_factorisations.h"
 #include "app/result_lines.h"
 
 namespace qv {

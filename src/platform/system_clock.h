@@ -1,6 +1,6 @@
 #pragma once
 // The machine's local time of day, the clock that seeds the example generator.
-#include "text/random.h"
+#include "number/random.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "platform/console_device.h"
-#include "text/random.h"
+#include "number/random.h"
 
 namespace qv {
 

@@ -1,4 +1,5 @@
 #include "app/main_loop.h"
+#include "app/typed_coefficients.h"
 
 #include <gtest/gtest.h>
 
@@ -279,8 +280,8 @@ TEST(CoefficientConversion, RoundsTiesToEvenThenReducesToThirtyTwoBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("typed " + fields_text(c.typed));
-    EXPECT_EQ(coefficient_from_64_bits(c.typed), c.from_64_bits);
-    EXPECT_EQ(coefficient_from_32_bits(c.typed), c.from_32_bits);
+    EXPECT_EQ(coefficient_keeping_low_32_bits(c.typed), c.from_64_bits);
+    EXPECT_EQ(coefficient_saturating_to_minimum(c.typed), c.from_32_bits);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
+#include "app/report_factorisations.h"
 #include "platform/memory/memory_console.h"
 #include "support/screen.h"
 

@@ -9,8 +9,8 @@
 #include "text/run_time_error.h"
 #include "support/screen.h"
 #include "support/set_clock.h"
-#include "text/extended.h"
-#include "text/random.h"
+#include "number/extended.h"
+#include "number/random.h"
 
 namespace qv {
 namespace {

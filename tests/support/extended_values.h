@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "text/extended.h"
-#include "text/text_to_number.h"
+#include "number/extended.h"
+#include "number/text_to_number.h"
 
 namespace qv {
 

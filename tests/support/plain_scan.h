@@ -10,7 +10,7 @@
 
 #include "app/factor_search.h"
 #include "app/tidy_expression.h"
-#include "text/number_text.h"
+#include "number/number_text.h"
 #include "text/text.h"
 
 namespace qv::reference {

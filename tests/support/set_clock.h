@@ -1,6 +1,6 @@
 #pragma once
 // A clock that always reads the time it was given.
-#include "text/random.h"
+#include "number/random.h"
 
 namespace qv::test {
 

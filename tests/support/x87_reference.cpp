@@ -17,7 +17,7 @@ constexpr long double int32_highest = 2147483647.0L;
 
 }  // namespace
 
-std::int32_t coefficient_from_64_bits(long double typed) {
+std::int32_t coefficient_keeping_low_32_bits(long double typed) {
   const long double n = std::nearbyint(typed);
   // Outside the 64-bit range (NaN included) the conversion yields the integer indefinite, whose low half is 0.
   if (!(std::fabs(n) < two_to_63)) return 0;
@@ -25,7 +25,7 @@ std::int32_t coefficient_from_64_bits(long double typed) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
 }
 
-std::int32_t coefficient_from_32_bits(long double typed) {
+std::int32_t coefficient_saturating_to_minimum(long double typed) {
   const long double n = std::nearbyint(typed);
   if (!(n >= int32_lowest && n <= int32_highest)) return INT32_MIN;
   return static_cast<std::int32_t>(n);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/extended.h"
+#include "number/extended.h"
 #include "text/text.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
@@ -42,8 +42,8 @@ long double scale_by_ten_power(long double value, std::int16_t p);
 Text number_text(long double value);
 Text integer_text(long double value);
 long double text_to_number(const Text& text);
-std::int32_t coefficient_from_64_bits(long double typed);
-std::int32_t coefficient_from_32_bits(long double typed);
+std::int32_t coefficient_keeping_low_32_bits(long double typed);
+std::int32_t coefficient_saturating_to_minimum(long double typed);
 
 // What the hardware itself gives: FRNDINT, FISTTP and FSTP to single precision (a NaN as the
 // program's one quiet NaN).

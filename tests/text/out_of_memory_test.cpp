@@ -7,7 +7,7 @@
 
 #include "input/input_field.h"
 #include "text/run_time_error.h"
-#include "text/number_text.h"
+#include "number/number_text.h"
 #include "text/text.h"
 
 namespace {

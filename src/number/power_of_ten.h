@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "text/extended.h"
+#include "number/extended.h"
 
 namespace qv {
 

@@ -1,9 +1,9 @@
-#include "text/text_to_number.h"
+#include "number/text_to_number.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "text/number_text.h"
+#include "number/number_text.h"
 
 namespace qv {
 

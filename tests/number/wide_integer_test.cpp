@@ -1,6 +1,6 @@
 // The 128-bit helpers: the portable versions, which every compiler builds, against worked values and
 // against the versions in use (the compiler's own 128-bit type where it has one).
-#include "text/wide_integer.h"
+#include "number/wide_integer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
-#include "app/main_loop.h"
+#include "app/typed_coefficients.h"
 #include "support/extended_values.h"
-#include "text/number_text.h"
-#include "text/text_to_number.h"
+#include "number/number_text.h"
+#include "number/text_to_number.h"
 
 namespace qv {
 namespace {
@@ -177,15 +177,15 @@ TEST(ExtendedAgainstX87, TextToNumberAndCoefficientsAsTheNativeVersions) {
     const Extended number = text_to_number(text);
     const long double native_number = x87::text_to_number(text);
     numbers.check(same_bits(number, native_number), [&] { return "\"" + text + "\" gave " + fields_text(number); });
-    coefficients.check(coefficient_from_64_bits(number) == x87::coefficient_from_64_bits(native_number) &&
-                           coefficient_from_32_bits(number) == x87::coefficient_from_32_bits(native_number), [&] { return "\"" + text + "\""; });
+    coefficients.check(coefficient_keeping_low_32_bits(number) == x87::coefficient_keeping_low_32_bits(native_number) &&
+                           coefficient_saturating_to_minimum(number) == x87::coefficient_saturating_to_minimum(native_number), [&] { return "\"" + text + "\""; });
   }
   // Every encoding, not only typed ones, through the coefficient conversions.
   test::ExtendedOperands source(8);
   for (int i = 0; i < 200000; ++i) {
     const Extended x = source.next();
-    coefficients.check(coefficient_from_64_bits(x) == x87::coefficient_from_64_bits(native(x)) &&
-                           coefficient_from_32_bits(x) == x87::coefficient_from_32_bits(native(x)), [&] { return fields_text(x); });
+    coefficients.check(coefficient_keeping_low_32_bits(x) == x87::coefficient_keeping_low_32_bits(native(x)) &&
+                           coefficient_saturating_to_minimum(x) == x87::coefficient_saturating_to_minimum(native(x)), [&] { return fields_text(x); });
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Text to number: a leading decimal number or "&" radix literal; anything else gives 0.
-#include "text/extended.h"
+#include "number/extended.h"
 #include "text/text.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 // Number to text: at most 15 significant digits, rounded, behind a sign position.
 #include <cstdint>
 
-#include "text/extended.h"
+#include "number/extended.h"
 #include "text/text.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "text/number_text.h"
+#include "number/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "support/extended_values.h"
 #include "support/x87_reference.h"
-#include "text/power_of_ten.h"
+#include "number/power_of_ten.h"
 
 namespace qv {
 namespace {

@@ -1,10 +1,10 @@
-#include "text/number_text.h"
+#include "number/number_text.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "text/power_of_ten.h"
+#include "number/power_of_ten.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // The process's one random generator and the clock that seeds it.
 #include <cstdint>
 
-#include "text/extended.h"
+#include "number/extended.h"
 
 namespace qv {
 

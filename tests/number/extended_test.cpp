@@ -1,6 +1,6 @@
 // The software extended real on every platform: worked cases of each operation, and one checksum
 // over a fixed stream of operations that must come out as it did on the x87 unit.
-#include "text/extended.h"
+#include "number/extended.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "text/wide_integer.h"
+#include "number/wide_integer.h"
 
 namespace qv {
 

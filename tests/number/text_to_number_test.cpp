@@ -1,4 +1,4 @@
-#include "text/text_to_number.h"
+#include "number/text_to_number.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "support/extended_values.h"
 #include "support/x87_reference.h"
-#include "text/number_text.h"
+#include "number/number_text.h"
 
 namespace qv {
 namespace {
