@@ -50,10 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = replaced(expected, rule[0], rule[1]);
   }
 
-  std::string variable = input;
-  const std::string returned = qv::tidy_expression(variable);
+  const std::string returned = qv::tidy_expression(input);
   require(returned == expected, "tidy_expression applies the six rules in order");
-  require(variable == returned, "the variable holds the tidied text");
   require(returned.size() <= input.size(), "tidying never lengthens a text");
   return 0;
 }

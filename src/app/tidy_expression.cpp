@@ -2,7 +2,7 @@
 
 namespace qv {
 
-Text tidy_expression(Text& expression) {
+Text tidy_expression(const Text& expression) {
   Text s = expression;
   // A common divisor 1 can only stand at the very start of a factor text.
   if (texts_equal(mid_text(s, 1, 2), "1(")) s = replace_all(s, "1(", "(");
@@ -11,7 +11,6 @@ Text tidy_expression(Text& expression) {
   s = replace_all(s, "+-", "-");
   s = replace_all(s, "-+", "-");
   s = replace_all(s, "--", "+");
-  expression = s;
   return s;
 }
 

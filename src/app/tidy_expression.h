@@ -1,10 +1,10 @@
 #pragma once
+// The last touch on a factor or header text: the forms nobody writes by hand, rewritten.
 #include "text/text.h"
 
 namespace qv {
 
-// Rewrites the forms nobody writes by hand ("1(", "(1x", "+-", "--", ...); stores the result
-// back into the caller's variable and returns it.
-Text tidy_expression(Text& expression);
+// The expression with "1(", "(1x", "(-1x", "+-", "-+" and "--" rewritten as one writes them.
+Text tidy_expression(const Text& expression);
 
 }  // namespace qv
