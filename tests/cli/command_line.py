@@ -9,7 +9,6 @@ Standard output and error are pipes or files here, so the bytes must be plain UT
 single escape sequence. The terminal cases start the program in an 80x25 tmux pane through the
 end-to-end harness and read its colours from the screen. Exit codes: 0 pass, 1 fail, 77 skipped.
 """
-import argparse
 import os
 import select
 import shlex
@@ -19,25 +18,18 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
+sys.path.insert(0, os.path.join(HERE, '..'))
 import e2e  # noqa: E402  (the pane and screen of the end-to-end harness)
+from script_driver import SKIP, Failure, argument_parser, check, run_cases  # noqa: E402
 
-SKIP = 77
 TIMEOUT = 60
 PROGRAM = []
 VERSION = ''
 
 SQUARE = '\u00b2'
 USAGE_FIRST_LINE = b'uso: quintoravela              il programma interattivo\n'
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def run(*arguments, stdin=b'', stdout=subprocess.PIPE):
@@ -216,11 +208,9 @@ IN_A_TERMINAL = ('terminal_colours', 'terminal_without_colour')
 
 def main():
     global PROGRAM, VERSION
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argument_parser(__doc__)
     parser.add_argument('--program', help='the command line that starts the program')
     parser.add_argument('--version', default='', help='the version --version must print')
-    parser.add_argument('--case', action='append', help='a case to run (all when none is named)')
-    parser.add_argument('--list', action='store_true', help='list the cases')
     parser.add_argument('--default-colours', metavar='FG,BG',
                         help="console colours that the terminal's default colours stand for (e.g. 7,0)")
     options = parser.parse_args()
@@ -230,23 +220,15 @@ def main():
     if not options.program:
         parser.error('--program is required')
     if options.default_colours:
-        e2e.DEFAULT = tuple(int(c) for c in options.default_colours.split(','))
+        e2e.use_default_colours(options.default_colours)
     PROGRAM = shlex.split(options.program)
     VERSION = options.version
-    failed = 0
-    for name in options.case or list(CASES):
-        if name not in CASES:
-            parser.error('no case %r' % name)
-        if name in IN_A_TERMINAL and shutil.which('tmux') is None:
-            print('tmux is missing: %s skipped' % name)
-            return SKIP
-        try:
-            CASES[name](options.program)
-            print('PASS %s' % name)
-        except (Failure, e2e.Failure, subprocess.TimeoutExpired) as failure:
-            failed += 1
-            print('FAIL %s: %s' % (name, failure))
-    return 1 if failed else 0
+    names = options.case or list(CASES)
+    if any(name in IN_A_TERMINAL for name in names) and shutil.which('tmux') is None:
+        print('tmux is missing: terminal cases skipped')
+        return SKIP
+    return run_cases(parser, names, CASES, lambda name: CASES[name](options.program),
+                     (Failure, subprocess.TimeoutExpired))
 
 
 if __name__ == '__main__':

@@ -12,7 +12,6 @@ The program's command line is one shell word list, so another build (a Windows o
 runs through the same cases. Every run uses a private tmux server (-L) that is always killed.
 Exit codes: 0 pass, 1 fail, 77 skipped (no tmux).
 """
-import argparse
 import os
 import random
 import re
@@ -24,18 +23,15 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..'))
+from script_driver import SKIP, Failure, argument_parser, check, run_cases  # noqa: E402
 SCREENS = os.path.join(HERE, 'screens')
 COLUMNS, ROWS = 80, 25
 WAIT = 10.0  # seconds any expected screen may take to appear
 
 # ANSI colour numbers (red 1, green 2, blue 4) -> console colour numbers (blue 1, green 2, red 4).
 CONSOLE_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7]
-
-
-class Failure(Exception):
-    pass
 
 
 # --- Screens --------------------------------------------------------------------------------
@@ -344,11 +340,6 @@ def enter_trinomial(pane, a, b, c):
     pane.wait_for_row(6, 'parametro c:')
     pane.type(c)
     pane.keys('Enter')
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 # --- Cases ----------------------------------------------------------------------------------
@@ -779,42 +770,40 @@ CASES['ending_keeps_every_row'] = (ending_keeps_every_row, {})
 CASES.update({'ending_by_' + name: (signal_ending(name), {}) for name in ENDING_SIGNALS})
 
 
+def use_default_colours(text):
+    """Says which console colours (FG,BG) the terminal's default colours stand for."""
+    global DEFAULT
+    DEFAULT = tuple(int(c) for c in text.split(','))
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argument_parser(__doc__)
     parser.add_argument('--program', help='the command line that starts the program')
-    parser.add_argument('--case', action='append', help='a case to run (all when none is named)')
-    parser.add_argument('--list', action='store_true', help='list the cases (not the Windows program\'s own)')
     parser.add_argument('--default-colours', metavar='FG,BG',
                         help='console colours that the terminal\'s default colours stand for (e.g. 7,0)')
     options = parser.parse_args()
     if options.default_colours:
-        global DEFAULT
-        DEFAULT = tuple(int(c) for c in options.default_colours.split(','))
+        use_default_colours(options.default_colours)
     if options.list:
-        print('\n'.join(CASES))
+        print('\n'.join(CASES))  # not the Windows program's own
         return 0
     if not options.program:
         parser.error('--program is required')
     if shutil.which('tmux') is None:
         print('tmux is missing: end-to-end tests skipped')
         return SKIP
-    failed = 0
-    for name in options.case or list(CASES):
-        if name not in CASES and name not in WINDOWS_CASES:
-            parser.error('no case %r' % name)
-        run, pane_options = CASES[name] if name in CASES else WINDOWS_CASES[name]
-        pane = None
+    known = dict(CASES, **WINDOWS_CASES)
+
+    def run_case(name):
+        run, pane_options = known[name]
+        pane = Pane(options.program, **pane_options) if pane_options is not None else None
         try:
-            pane = Pane(options.program, **pane_options) if pane_options is not None else None
             run(pane if pane else options.program)
-            print('PASS %s' % name)
-        except Failure as failure:
-            failed += 1
-            print('FAIL %s: %s' % (name, failure))
         finally:
             if pane:
                 pane.close()
-    return 1 if failed else 0
+
+    return run_cases(parser, options.case or list(CASES), known, run_case)
 
 
 if __name__ == '__main__':

@@ -9,7 +9,6 @@ and compared, text and colours, with the same expected screens as the terminal's
 
 Exit codes: 0 pass, 1 fail, 77 skipped (no Chromium, or no page built).
 """
-import argparse
 import functools
 import http.server
 import os
@@ -19,13 +18,13 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
+sys.path.insert(0, os.path.join(HERE, '..'))
 sys.path.insert(0, HERE)
 
 import devtools  # noqa: E402
 import e2e  # noqa: E402
-from e2e import Failure, check  # noqa: E402
+from script_driver import SKIP, Failure, argument_parser, check, run_cases  # noqa: E402
 
-SKIP = 77
 WAIT = 10.0
 PAGE_FILES = ('index.html', 'quintoravela.js', 'quintoravela.wasm')
 
@@ -492,43 +491,35 @@ FOLDER_CASES = {'size_budget': size_budget}  # need no browser
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argument_parser(__doc__)
     parser.add_argument('--page', help='the folder with the built page')
-    parser.add_argument('--case', action='append', help='a case to run (all when none is named)')
-    parser.add_argument('--list', action='store_true', help='list the cases')
     options = parser.parse_args()
+    known = dict(CASES, **FOLDER_CASES)
     if options.list:
-        print('\n'.join(list(CASES) + list(FOLDER_CASES)))
+        print('\n'.join(known))
         return 0
     if not options.page:
         parser.error('--page is required')
     if not all(os.path.exists(os.path.join(options.page, name)) for name in PAGE_FILES):
         print('no page built in %s: browser tests skipped' % options.page)
         return SKIP
-    names = options.case or list(CASES) + list(FOLDER_CASES)
+    names = options.case or list(known)
     if any(name in CASES for name in names) and devtools.chromium_missing():
         print('Chromium is missing: browser tests skipped')
         return SKIP
-    failed = 0
-    for name in names:
-        if name not in CASES and name not in FOLDER_CASES:
-            parser.error('no case %r' % name)
-        page = None
+
+    def run_case(name):
+        if name in FOLDER_CASES:
+            FOLDER_CASES[name](options.page)
+            return
+        page = Page(options.page)
         try:
-            if name in FOLDER_CASES:
-                FOLDER_CASES[name](options.page)
-            else:
-                page = Page(options.page)
-                CASES[name](page)
-                page.check_no_exception()
-            print('PASS %s' % name)
-        except (Failure, devtools.ProtocolError) as failure:
-            failed += 1
-            print('FAIL %s: %s' % (name, failure))
+            CASES[name](page)
+            page.check_no_exception()
         finally:
-            if page:
-                page.close()
-    return 1 if failed else 0
+            page.close()
+
+    return run_cases(parser, names, known, run_case, (Failure, devtools.ProtocolError))
 
 
 if __name__ == '__main__':
