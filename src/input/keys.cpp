@@ -12,38 +12,26 @@ namespace {
 constexpr std::uint8_t character_escape = 27;
 
 // Keys that only change what other keys mean; pressed alone they are no key.
-constexpr std::array<std::uint8_t, 7> modifier_scan_codes = {29, 42, 54, 56, 58, 69, 70};
+constexpr std::array<std::uint16_t, 7> modifier_scan_codes = {scan_ctrl,      scan_left_shift, scan_right_shift, scan_alt,
+                                                             scan_caps_lock, scan_num_lock,   scan_scroll_lock};
 
 bool is_letter_scan_code(std::uint8_t scan) {
-  return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
+  const TypewriterKey* key = us_typewriter_key(scan);
+  return key != nullptr && key->unshifted >= 'a' && key->unshifted <= 'z';
 }
 
 bool is_modifier_scan_code(std::uint8_t scan) {
   return std::find(modifier_scan_codes.begin(), modifier_scan_codes.end(), scan) != modifier_scan_codes.end();
 }
 
-struct ShiftPair {
-  std::uint8_t scan_code;
-  char unshifted;
-  char shifted;
-};
-
-// The digit row and punctuation keys, whose character Caps Lock must not turn to the other one.
-constexpr ShiftPair shift_pairs[] = {
-    {2, '1', '!'},   {3, '2', '@'},   {4, '3', '#'},  {5, '4', '$'},  {6, '5', '%'},   {7, '6', '^'},
-    {8, '7', '&'},   {9, '8', '*'},   {10, '9', '('}, {11, '0', ')'}, {12, '-', '_'},  {13, '=', '+'},
-    {26, '[', '{'},  {27, ']', '}'},  {39, ';', ':'}, {40, '\'', '"'}, {41, '`', '~'}, {43, '\\', '|'},
-    {51, ',', '<'},  {52, '.', '>'},  {53, '/', '?'},
-};
-
-// While Caps Lock is on, a key of the table gives the character that matches the Shift key.
+// While Caps Lock is on, a key of the digit row or a punctuation key gives the character that
+// matches the Shift key; letters keep what the key source made of Caps Lock.
 std::uint8_t caps_lock_corrected(std::uint8_t character, const KeyEventRecord& event, std::uint8_t scan) {
   if ((event.modifiers & modifier_caps_lock) == 0) return character;
   const bool shift = (event.modifiers & modifier_shift) != 0;
-  for (const ShiftPair& pair : shift_pairs) {
-    if (pair.scan_code != scan) continue;
-    const auto unshifted = static_cast<std::uint8_t>(pair.unshifted);
-    const auto shifted = static_cast<std::uint8_t>(pair.shifted);
+  if (const TypewriterKey* key = us_typewriter_key(scan); key != nullptr && !is_letter_scan_code(scan)) {
+    const auto unshifted = static_cast<std::uint8_t>(key->unshifted);
+    const auto shifted = static_cast<std::uint8_t>(key->shifted);
     if (shift && character == unshifted) return shifted;
     if (!shift && character == shifted) return unshifted;
     return character;
