@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "platform/code_page_850.h"
+#include "platform/key_tables.h"
 #include "platform/pc_keyboard.h"
 
 namespace qv {
@@ -13,17 +14,14 @@ namespace {
 
 constexpr std::uint8_t esc = 0x1B;
 constexpr std::size_t longest_parameters = 64;
+// xterm's modifyOtherKeys form of a key: CSI 27 ; modifiers ; key ~.
+constexpr int modify_other_keys_form = 27;
 
 // The character the key of an unshifted ASCII character gives with Shift.
 std::uint8_t shifted_character(std::uint8_t character) {
-  if (character >= 'a' && character <= 'z') return static_cast<std::uint8_t>(character - 'a' + 'A');
-  for (int other = 33; other < 127; ++other) {
-    const UsKey key = us_key_of(static_cast<std::uint8_t>(other));
-    if (key.shifted && key.scan_code == us_key_of(character).scan_code && !us_key_of(character).shifted) {
-      return static_cast<std::uint8_t>(other);
-    }
-  }
-  return character;
+  const auto typed = static_cast<char>(character);
+  const TypewriterKey* key = find_row(us_typewriter_keys, &TypewriterKey::unshifted, typed);
+  return key != nullptr ? static_cast<std::uint8_t>(key->shifted) : character;
 }
 
 void emit(std::vector<InputRecord>& keys, std::uint8_t character, std::uint16_t scan_code, std::uint32_t modifiers) {
@@ -41,20 +39,95 @@ void emit_ascii(std::vector<InputRecord>& keys, std::uint8_t character, std::uin
   emit(keys, character, key.scan_code, modifiers | (key.shifted ? std::uint32_t{modifier_shift} : 0u));
 }
 
+// A control byte outside any sequence and the key that sends it.
+struct ControlByteKey {
+  std::uint8_t form;
+  std::uint8_t character;
+  std::uint16_t scan_code;
+  std::uint32_t modifiers;
+};
+
+// Ctrl with a letter (bytes 1-26) follows the US layout; these are the rest.
+constexpr std::array<ControlByteKey, 10> control_byte_keys = {{
+    {'\r', '\r', scan_enter, 0},                                             // Enter
+    {'\n', '\r', scan_enter, 0},                                             // Enter, as a raw line feed
+    {'\t', '\t', scan_tab, 0},                                               // Tab
+    {0x08, 0x08, scan_backspace, 0},                                          // Backspace as Ctrl+H
+    {0x7F, 0x08, scan_backspace, 0},                                          // Backspace
+    {0x00, ' ', scan_space, modifier_left_ctrl},                              // Ctrl+Space
+    {0x1C, 0x1C, scan_backslash, modifier_left_ctrl},                         // Ctrl+\ (backslash)
+    {0x1D, 0x1D, scan_right_bracket, modifier_left_ctrl},                     // Ctrl+]
+    {0x1E, 0x1E, scan_6, modifier_left_ctrl | modifier_shift},                // Ctrl+^
+    {0x1F, 0x1F, scan_minus, modifier_left_ctrl},                             // Ctrl+_
+}};
+
+// A key that a sequence tells by one number or final byte, its form.
+struct SequenceKey {
+  int form;
+  std::uint16_t scan_code;
+  bool enhanced;  // the keys of the dedicated cursor block carry the flag, as on a console
+};
+
+// CSI number ~ (and rxvt's CSI number $, ^, @ with Shift, Ctrl, both).
+constexpr std::array<SequenceKey, 20> tilde_keys = {{
+    {1, scan_home, true},        // Home
+    {2, scan_insert, true},      // Insert
+    {3, scan_delete, true},      // Delete
+    {4, scan_end, true},         // End
+    {5, scan_page_up, true},     // Page Up
+    {6, scan_page_down, true},   // Page Down
+    {7, scan_home, true},        // Home, as rxvt sends it
+    {8, scan_end, true},         // End, as rxvt sends it
+    {11, scan_f1, false},        // F1
+    {12, scan_f2, false},        // F2
+    {13, scan_f3, false},        // F3
+    {14, scan_f4, false},        // F4
+    {15, scan_f5, false},        // F5
+    {17, scan_f6, false},        // F6
+    {18, scan_f7, false},        // F7
+    {19, scan_f8, false},        // F8
+    {20, scan_f9, false},        // F9
+    {21, scan_f10, false},       // F10
+    {23, scan_f11, false},       // F11
+    {24, scan_f12, false},       // F12
+}};
+
+// CSI or SS3 and a letter, with 1 (or nothing) for a first parameter.
+constexpr std::array<SequenceKey, 11> letter_keys = {{
+    {'A', scan_up, true},        // Up
+    {'B', scan_down, true},      // Down
+    {'C', scan_right, true},     // Right
+    {'D', scan_left, true},      // Left
+    {'H', scan_home, true},      // Home
+    {'F', scan_end, true},       // End
+    {'E', scan_keypad_5, false}, // the keypad's 5 with Num Lock off
+    {'P', scan_f1, false},       // F1
+    {'Q', scan_f2, false},       // F2
+    {'R', scan_f3, false},       // F3
+    {'S', scan_f4, false},       // F4
+}};
+
+// rxvt's modified arrows: CSI and a small letter with Shift, SS3 and a small letter with Ctrl.
+constexpr std::array<SequenceKey, 4> rxvt_arrow_keys = {{
+    {'a', scan_up, true},        // Up
+    {'b', scan_down, true},      // Down
+    {'c', scan_right, true},     // Right
+    {'d', scan_left, true},      // Left
+}};
+
+// The Linux console's CSI [ and a letter.
+constexpr std::array<SequenceKey, 5> linux_function_keys = {{
+    {'A', scan_f1, false},       // F1
+    {'B', scan_f2, false},       // F2
+    {'C', scan_f3, false},       // F3
+    {'D', scan_f4, false},       // F4
+    {'E', scan_f5, false},       // F5
+}};
+
 // A byte below 128 outside any sequence: a control key or a printable character.
 void emit_byte_key(std::vector<InputRecord>& keys, std::uint8_t byte, std::uint32_t modifiers) {
-  switch (byte) {
-    case '\r':
-    case '\n': return emit(keys, '\r', scan_enter, modifiers);
-    case '\t': return emit(keys, '\t', scan_tab, modifiers);
-    case 0x08:
-    case 0x7F: return emit(keys, 0x08, scan_backspace, modifiers);
-    case 0x00: return emit(keys, ' ', scan_space, modifiers | modifier_left_ctrl);
-    case 0x1C: return emit(keys, byte, 43, modifiers | modifier_left_ctrl);
-    case 0x1D: return emit(keys, byte, 27, modifiers | modifier_left_ctrl);
-    case 0x1E: return emit(keys, byte, 7, modifiers | modifier_left_ctrl | modifier_shift);
-    case 0x1F: return emit(keys, byte, 12, modifiers | modifier_left_ctrl);
-    default: break;
+  if (const ControlByteKey* key = find_row(control_byte_keys, &ControlByteKey::form, byte)) {
+    return emit(keys, key->character, key->scan_code, modifiers | key->modifiers);
   }
   if (byte < 0x20) {
     const UsKey letter = us_key_of(static_cast<std::uint8_t>('a' + byte - 1));
@@ -63,17 +136,27 @@ void emit_byte_key(std::vector<InputRecord>& keys, std::uint8_t byte, std::uint3
   emit_ascii(keys, byte, modifiers);
 }
 
-// The modifier parameter of a sequence: 1 + Shift 1, Alt 2, Ctrl 4, (Super 8, Hyper 16, Meta 32,)
-// Caps Lock 64, Num Lock 128.
+// The bits of a sequence's modifier parameter, which is 1 + their sum; Super 8, Hyper 16 and
+// Meta 32 have no console flag.
+struct ModifierBit {
+  int bit;
+  std::uint32_t modifier;
+};
+
+constexpr std::array<ModifierBit, 5> modifier_bits = {{
+    {1, modifier_shift},
+    {2, modifier_left_alt},
+    {4, modifier_left_ctrl},
+    {64, modifier_caps_lock},
+    {128, modifier_num_lock},
+}};
+
 std::uint32_t modifiers_from(int parameter) {
-  if (parameter < 2) return 0;
-  const int bits = parameter - 1;
   std::uint32_t modifiers = 0;
-  if (bits & 1) modifiers |= modifier_shift;
-  if (bits & 2) modifiers |= modifier_left_alt;
-  if (bits & 4) modifiers |= modifier_left_ctrl;
-  if (bits & 64) modifiers |= modifier_caps_lock;
-  if (bits & 128) modifiers |= modifier_num_lock;
+  if (parameter < 2) return modifiers;
+  for (const ModifierBit& bit : modifier_bits) {
+    if ((parameter - 1) & bit.bit) modifiers |= bit.modifier;
+  }
   return modifiers;
 }
 
@@ -100,95 +183,35 @@ Parameters parse_parameters(std::string_view text) {
   return parameters;
 }
 
-// Keys of the form CSI number ~.
-std::uint16_t tilde_key_scan(int number) {
-  switch (number) {
-    case 1: case 7: return scan_home;
-    case 2: return scan_insert;
-    case 3: return scan_delete;
-    case 4: case 8: return scan_end;
-    case 5: return scan_page_up;
-    case 6: return scan_page_down;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<std::uint16_t>(scan_f1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<std::uint16_t>(scan_f1 + 5 + number - 17);
-    case 23: return scan_f11;
-    case 24: return scan_f12;
-    default: return 0;
-  }
-}
-
-// Keys whose sequence ends in a letter (CSI or SS3): arrows, Home, End, keypad 5, F1-F4.
-std::uint16_t letter_key_scan(std::uint8_t final_byte) {
-  switch (final_byte) {
-    case 'A': return scan_up;
-    case 'B': return scan_down;
-    case 'C': return scan_right;
-    case 'D': return scan_left;
-    case 'H': return scan_home;
-    case 'F': return scan_end;
-    case 'E': return scan_keypad_5;
-    case 'P': case 'Q': case 'R': case 'S': return static_cast<std::uint16_t>(scan_f1 + final_byte - 'P');
-    default: return 0;
-  }
-}
-
-// rxvt's modified arrows: CSI a … d with Shift, SS3 a … d with Ctrl.
-std::uint16_t rxvt_arrow_scan(std::uint8_t final_byte) {
-  return final_byte >= 'a' && final_byte <= 'd' ? letter_key_scan(static_cast<std::uint8_t>(final_byte - 'a' + 'A')) : 0;
-}
-
 // The bytes after Esc that open a string sequence: OSC, DCS, APC, PM and SOS.
 bool opens_string(std::uint8_t byte) { return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X'; }
 
-// Keys of the dedicated cursor block carry the enhanced flag, as on a console.
-std::uint32_t enhanced_flag(std::uint16_t scan_code) {
-  const bool cursor_block = scan_code >= scan_home && scan_code <= scan_delete && scan_code != scan_keypad_5;
-  return cursor_block ? std::uint32_t{modifier_enhanced_key} : 0u;
+void emit_sequence_key(std::vector<InputRecord>& keys, const SequenceKey& key, std::uint32_t modifiers) {
+  emit(keys, 0, key.scan_code, modifiers | (key.enhanced ? std::uint32_t{modifier_enhanced_key} : 0u));
 }
 
-void emit_extended(std::vector<InputRecord>& keys, std::uint16_t scan_code, std::uint32_t modifiers) {
-  emit(keys, 0, scan_code, modifiers | enhanced_flag(scan_code));
-}
-
-// The progressive keyboard protocol's private-use key numbers for the keypad.
-constexpr int keypad_first = 57399;  // KP_0 … KP_9, then . / * - + Enter = ,
-constexpr int keypad_last = 57427;   // … KP_LEFT … KP_BEGIN
-
-void emit_keypad(std::vector<InputRecord>& keys, int number, std::uint32_t modifiers) {
-  constexpr std::uint8_t digit_scans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+// A keypad key typing its character.
+void emit_keypad_key(std::vector<InputRecord>& keys, const KeypadKey& key, std::uint32_t modifiers) {
   const bool ctrl = (modifiers & modifier_left_ctrl) != 0;
-  const int index = number - keypad_first;
-  if (index < 10) return emit(keys, static_cast<std::uint8_t>('0' + index), digit_scans[index], modifiers);
-  switch (number) {
-    case 57409: return emit(keys, '.', scan_delete, modifiers);
-    case 57410: return emit(keys, '/', 53, modifiers | modifier_enhanced_key);
-    case 57411: return emit(keys, '*', 55, modifiers);
-    case 57412: return emit(keys, '-', 74, modifiers);
-    case 57413: return emit(keys, '+', 78, modifiers);
-    case 57414: return emit(keys, ctrl ? '\n' : '\r', scan_enter, modifiers | modifier_enhanced_key);
-    case 57415: return emit(keys, '=', 13, modifiers);
-    case 57416: return emit(keys, ',', 51, modifiers);
-    default: break;
-  }
-  constexpr std::uint16_t moves[] = {scan_left, scan_right, scan_up,     scan_down,   scan_page_up, scan_page_down,
-                                     scan_home, scan_end,   scan_insert, scan_delete, scan_keypad_5};
-  emit(keys, 0, moves[number - 57417], modifiers);
+  // Ctrl+Enter gives 10, as the main Enter key does.
+  const char character = key.character == '\r' && ctrl ? '\n' : key.character;
+  emit(keys, static_cast<std::uint8_t>(character), key.scan_code,
+       modifiers | (key.enhanced ? std::uint32_t{modifier_enhanced_key} : 0u));
 }
 
-// The application keypad's SS3 finals as the keyboard protocol's keypad numbers; 0 for others.
-int application_keypad_key(std::uint8_t final_byte) {
-  if (final_byte >= 'p' && final_byte <= 'y') return keypad_first + final_byte - 'p';
-  switch (final_byte) {
-    case 'n': return 57409;  // .
-    case 'o': return 57410;  // /
-    case 'j': return 57411;  // *
-    case 'm': return 57412;  // -
-    case 'k': return 57413;  // +
-    case 'M': return 57414;  // Enter
-    case 'X': return 57415;  // =
-    case 'l': return 57416;  // ,
-    default: return 0;
+// The keyboard protocol's number of a keypad key: its character, or with Num Lock off a cursor
+// key without one. False for a number of no keypad key.
+bool emit_keypad_number(std::vector<InputRecord>& keys, int number, std::uint32_t modifiers) {
+  if (number == 0) return false;  // the cursor number of the keys that have none
+  if (const KeypadKey* key = find_row(keypad_keys, &KeypadKey::protocol_number, number)) {
+    emit_keypad_key(keys, *key, modifiers);
+    return true;
   }
+  if (const KeypadKey* key = find_row(keypad_keys, &KeypadKey::protocol_cursor_number, number)) {
+    emit(keys, 0, key->scan_code, modifiers);
+    return true;
+  }
+  return false;
 }
 
 // CSI number ; modifiers u, the progressive keyboard protocol's form of a key.
@@ -200,7 +223,7 @@ void emit_numbered_key(std::vector<InputRecord>& keys, int number, std::uint32_t
   if (number == '\r' || number == '\t' || number == 0x7F || number == 0x08) {
     return emit_byte_key(keys, static_cast<std::uint8_t>(number), modifiers);
   }
-  if (number >= keypad_first && number <= keypad_last) return emit_keypad(keys, number, modifiers);
+  if (emit_keypad_number(keys, number, modifiers)) return;
   if (number >= 0x20 && number < 0x7F) {
     auto character = static_cast<std::uint8_t>(number);
     if (ctrl && character >= 'a' && character <= 'z') {
@@ -220,8 +243,8 @@ void emit_numbered_key(std::vector<InputRecord>& keys, int number, std::uint32_t
 // CSI number ; modifiers ~: the editing keys and function keys, or a key in the modifyOtherKeys form.
 void emit_tilde_key(std::vector<InputRecord>& keys, const Parameters& parameters, std::uint32_t modifiers) {
   const int first = parameters.value(0, 1);
-  if (first == 27 && parameters.count >= 3) return emit_numbered_key(keys, parameters.value(2, 0), modifiers);
-  if (const std::uint16_t scan_code = tilde_key_scan(first)) emit_extended(keys, scan_code, modifiers);
+  if (first == modify_other_keys_form && parameters.count >= 3) return emit_numbered_key(keys, parameters.value(2, 0), modifiers);
+  if (const SequenceKey* key = find_row(tilde_keys, &SequenceKey::form, first)) emit_sequence_key(keys, *key, modifiers);
 }
 
 }  // namespace
@@ -279,8 +302,8 @@ void TerminalKeyDecoder::take(std::uint8_t byte, std::vector<InputRecord>& keys)
     case State::ss3: return take_sequence_byte(byte, keys);
     case State::linux_function:
       state_ = State::ground;
-      if (byte >= 'A' && byte <= 'E' && !pasting_) {
-        emit_extended(keys, static_cast<std::uint16_t>(scan_f1 + byte - 'A'), alt_prefixed_ ? modifier_left_alt : 0u);
+      if (const SequenceKey* key = find_row(linux_function_keys, &SequenceKey::form, byte); key && !pasting_) {
+        emit_sequence_key(keys, *key, alt_prefixed_ ? modifier_left_alt : 0u);
       }
       return;
     case State::string: return take_string(byte);
@@ -438,13 +461,15 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
     default: break;
   }
   if (parameters_.empty()) {
-    if (const std::uint16_t scan_code = rxvt_arrow_scan(final_byte)) {
-      return emit_extended(keys, scan_code, modifiers | modifier_shift);
+    if (const SequenceKey* key = find_row(rxvt_arrow_keys, &SequenceKey::form, final_byte)) {
+      return emit_sequence_key(keys, *key, modifiers | modifier_shift);
     }
   }
   // Letter keys carry 1 (or nothing) first: CSI 12;40R is a cursor position report, not F3.
   if (first != 1) return;
-  if (const std::uint16_t scan_code = letter_key_scan(final_byte)) emit_extended(keys, scan_code, modifiers);
+  if (const SequenceKey* key = find_row(letter_keys, &SequenceKey::form, final_byte)) {
+    emit_sequence_key(keys, *key, modifiers);
+  }
 }
 
 void TerminalKeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<InputRecord>& keys) {
@@ -452,11 +477,16 @@ void TerminalKeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<InputRe
   const Parameters parameters = parse_parameters(parameters_);
   const std::uint32_t modifiers = modifiers_from(parameters.value(parameters.count - 1, 1)) |
                                   (alt_prefixed_ ? std::uint32_t{modifier_left_alt} : 0u);
-  if (const std::uint16_t scan_code = letter_key_scan(final_byte)) return emit_extended(keys, scan_code, modifiers);
-  if (const std::uint16_t scan_code = rxvt_arrow_scan(final_byte)) {
-    return emit_extended(keys, scan_code, modifiers | modifier_left_ctrl);
+  if (const SequenceKey* key = find_row(letter_keys, &SequenceKey::form, final_byte)) {
+    return emit_sequence_key(keys, *key, modifiers);
   }
-  if (const int keypad_key = application_keypad_key(final_byte)) emit_keypad(keys, keypad_key, modifiers);
+  if (const SequenceKey* key = find_row(rxvt_arrow_keys, &SequenceKey::form, final_byte)) {
+    return emit_sequence_key(keys, *key, modifiers | modifier_left_ctrl);
+  }
+  const auto final_character = static_cast<char>(final_byte);
+  if (const KeypadKey* key = find_row(keypad_keys, &KeypadKey::application_final, final_character)) {
+    emit_keypad_key(keys, *key, modifiers);
+  }
 }
 
 void TerminalKeyDecoder::start_utf8(std::uint8_t byte, bool alt) {

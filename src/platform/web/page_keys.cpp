@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/code_page_850.h"
+#include "platform/key_tables.h"
 #include "platform/pc_keyboard.h"
 
 namespace qv {
@@ -15,13 +16,13 @@ struct CodeScan {
   bool enhanced;  // a key of its own beside the typewriter block, as a console flags it
 };
 
-// The keys that type a US character are found through the US layout; these are the rest.
-constexpr std::array<CodeScan, 44> named_codes = {{
+// The keys that type a US character are found through the US layout, the keypad's through the
+// keypad's table; these are the rest.
+constexpr std::array<CodeScan, 37> named_codes = {{
     {"Escape", scan_escape, false},
     {"Backspace", scan_backspace, false},
     {"Tab", scan_tab, false},
     {"Enter", scan_enter, false},
-    {"NumpadEnter", scan_enter, true},
     {"ControlLeft", scan_ctrl, false},
     {"ControlRight", scan_ctrl, true},
     {"ShiftLeft", scan_left_shift, false},
@@ -33,6 +34,16 @@ constexpr std::array<CodeScan, 44> named_codes = {{
     {"ScrollLock", scan_scroll_lock, false},
     {"Space", scan_space, false},
     {"IntlBackslash", scan_international_backslash, false},
+    {"F1", scan_f1, false},
+    {"F2", scan_f2, false},
+    {"F3", scan_f3, false},
+    {"F4", scan_f4, false},
+    {"F5", scan_f5, false},
+    {"F6", scan_f6, false},
+    {"F7", scan_f7, false},
+    {"F8", scan_f8, false},
+    {"F9", scan_f9, false},
+    {"F10", scan_f10, false},
     {"F11", scan_f11, false},
     {"F12", scan_f12, false},
     {"Home", scan_home, true},
@@ -45,22 +56,6 @@ constexpr std::array<CodeScan, 44> named_codes = {{
     {"PageDown", scan_page_down, true},
     {"Insert", scan_insert, true},
     {"Delete", scan_delete, true},
-    {"NumpadMultiply", scan_keypad_multiply, false},
-    {"NumpadSubtract", scan_keypad_minus, false},
-    {"NumpadAdd", scan_keypad_plus, false},
-    {"NumpadDivide", 53, true},  // the slash key's code, flagged as the keypad's
-    {"Numpad7", scan_home, false},
-    {"Numpad8", scan_up, false},
-    {"Numpad9", scan_page_up, false},
-    {"Numpad4", scan_left, false},
-    {"Numpad5", scan_keypad_5, false},
-    {"Numpad6", scan_right, false},
-    {"Numpad1", scan_end, false},
-    {"Numpad2", scan_down, false},
-    {"Numpad3", scan_page_down, false},
-    {"Numpad0", scan_insert, false},
-    {"NumpadDecimal", scan_delete, false},
-    {"NumpadEqual", 13, false},  // the equals key's code
 }};
 
 struct CodeCharacter {
@@ -94,17 +89,18 @@ char us_character_of(std::string_view code) {
     return static_cast<char>(code[3] - 'A' + 'a');
   }
   if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9') return code[5];
-  for (const CodeCharacter& entry : punctuation_codes) {
-    if (entry.code == code) return entry.character;
-  }
-  return 0;
+  const CodeCharacter* punctuation = find_row(punctuation_codes, &CodeCharacter::code, code);
+  return punctuation != nullptr ? punctuation->character : '\0';
 }
 
-const CodeScan* named_code(std::string_view code) {
-  for (const CodeScan& entry : named_codes) {
-    if (entry.code == code) return &entry;
+// The scan code and enhanced flag of a key that types no US character of its own; none for others.
+std::optional<CodeScan> named_code(std::string_view code) {
+  if (code.empty()) return std::nullopt;
+  if (const CodeScan* named = find_row(named_codes, &CodeScan::code, code)) return *named;
+  if (const KeypadKey* keypad = find_row(keypad_keys, &KeypadKey::page_code, code)) {
+    return CodeScan{code, keypad->scan_code, keypad->enhanced};
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // The one Unicode scalar that `text` encodes in UTF-8; none for anything else.
@@ -189,11 +185,7 @@ std::optional<InputRecord> typed_text_press(std::string_view key, std::uint32_t 
 }  // namespace
 
 std::uint16_t scan_code_of(std::string_view code) {
-  if (const CodeScan* entry = named_code(code)) return entry->scan_code;
-  if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
-    const int number = code.size() == 2 ? code[1] - '0' : code[2] == '0' && code[1] == '1' ? 10 : 0;
-    if (number >= 1 && number <= 10) return static_cast<std::uint16_t>(scan_f1 + number - 1);
-  }
+  if (const std::optional<CodeScan> named = named_code(code)) return named->scan_code;
   if (const char character = us_character_of(code)) return us_key_of(static_cast<std::uint8_t>(character)).scan_code;
   return 0;
 }
@@ -205,7 +197,7 @@ std::optional<InputRecord> page_key_press(std::string_view code, std::string_vie
   InputRecord record;
   record.key.scan_code = scan_code_of(code);
   record.key.modifiers = console_modifiers(page_modifiers);
-  if (const CodeScan* entry = named_code(code); entry != nullptr && entry->enhanced) {
+  if (const std::optional<CodeScan> named = named_code(code); named && named->enhanced) {
     record.key.modifiers |= modifier_enhanced_key;
   }
   if (const std::optional<char32_t> typed = single_code_point(key)) {
