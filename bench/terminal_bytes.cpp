@@ -26,10 +26,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/code_page_850.h"
 #include "platform/system_clock.h"
 #include "platform/terminal/posix_terminal.h"
 #include "process/start_up.h"
+#include "text/code_page_850.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/factor_search.h"
 #include "app/typed_coefficients.h"
 #include "app/result_lines.h"
-#include "platform/code_page_850.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 

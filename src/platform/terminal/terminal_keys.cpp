@@ -4,9 +4,9 @@
 #include <array>
 #include <charconv>
 
-#include "platform/code_page_850.h"
 #include "platform/key_tables.h"
 #include "platform/pc_keyboard.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 

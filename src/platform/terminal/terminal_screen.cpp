@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/code_page_850.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 

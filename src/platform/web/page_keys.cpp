@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "platform/code_page_850.h"
 #include "platform/key_tables.h"
 #include "platform/pc_keyboard.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "platform/web/page_screen.h"
 
-#include "platform/code_page_850.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 

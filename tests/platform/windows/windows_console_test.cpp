@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_page_850.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 namespace {

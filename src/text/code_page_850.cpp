@@ -1,4 +1,4 @@
-#include "platform/code_page_850.h"
+#include "text/code_page_850.h"
 
 #include <algorithm>
 #include <array>
