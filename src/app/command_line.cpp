@@ -39,13 +39,6 @@ constexpr std::size_t longest_line = 10000;
 
 constexpr std::array<std::string_view, 4> options = {"--help", "--version", "--example", "-"};
 
-// A result text (console code page 850, the square as byte 253) in UTF-8.
-std::string utf8_text(const Text& text) {
-  std::string utf8;
-  for (std::size_t i = 0; i < text.size(); ++i) utf8 += cp850_glyph_utf8(code_at(text, i));
-  return utf8;
-}
-
 // A text from the command line in a message: control characters as "?", so a message never
 // acts on the terminal.
 std::string printable(std::string_view text) {
@@ -77,7 +70,7 @@ bool print_result_lines(OutputStream& output, std::int32_t a, std::int32_t b, st
   for (const ShownLine& line : shown_result_lines(found)) {
     for (const ColouredText& piece : line) {
       output.set_colour(piece.colour);
-      output.write(utf8_text(piece.text));
+      output.write(cp850_to_utf8(piece.text));
     }
     output.default_colour();
     output.write("\n");

@@ -103,4 +103,40 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
+std::string cp850_to_utf8(std::string_view text, std::size_t longest) {
+  std::string utf8;
+  for (const char byte : text) {
+    const std::string_view glyph = cp850_glyph_utf8(static_cast<std::uint8_t>(byte));
+    if (glyph.size() > longest - utf8.size()) break;
+    utf8 += glyph;
+  }
+  return utf8;
+}
+
+int utf8_length(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<char32_t> decode_utf8(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  const int length = utf8_length(lead);
+  if (length == 0 || bytes.size() != static_cast<std::size_t>(length)) return std::nullopt;
+  constexpr std::uint8_t lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code_point = lead & lead_bits[length];
+  for (const char next : bytes.substr(1)) {
+    const auto byte = static_cast<std::uint8_t>(next);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    code_point = (code_point << 6) | (byte & 0x3Fu);
+  }
+  constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
+  if (code_point < shortest[length] || code_point > 0x10FFFF || surrogate) return std::nullopt;
+  return code_point;
+}
+
 }  // namespace qv

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -112,6 +114,89 @@ TEST(CodePage850, Utf8Encoding) {
     std::string out;
     append_utf8(out, c.code_point);
     EXPECT_EQ(hex(out), hex(c.utf8)) << "U+" << std::hex << static_cast<unsigned>(c.code_point);
+  }
+}
+
+TEST(CodePage850, TextsBecomeUtf8GlyphByGlyph) {
+  EXPECT_EQ(hex(cp850_to_utf8("x\xFD+1")), hex("x\xC2\xB2+1"));
+  EXPECT_EQ(hex(cp850_to_utf8(std::string_view("\r\0\x1b", 3))), hex("\xE2\x99\xAA\xE2\x80\x87\xE2\x86\x90"));
+  EXPECT_EQ(cp850_to_utf8(""), "");
+  // A bound keeps whole glyphs only: ² is two bytes, ♪ three.
+  EXPECT_EQ(hex(cp850_to_utf8("\xFD\xFD", 4)), hex("\xC2\xB2\xC2\xB2"));
+  EXPECT_EQ(hex(cp850_to_utf8("\xFD\xFD", 3)), hex("\xC2\xB2"));
+  EXPECT_EQ(hex(cp850_to_utf8("a\r", 3)), hex("a"));
+  EXPECT_EQ(cp850_to_utf8("abc", 0), "");
+}
+
+TEST(CodePage850, Utf8DecodingTakesExactlyOneScalarValue) {
+  struct Case {
+    std::string_view bytes;
+    std::optional<char32_t> code_point;
+  };
+  const Case cases[] = {
+      {"A", U'A'},
+      {std::string_view("\0", 1), 0},
+      {"\x7F", 0x7F},
+      {"\xC2\x80", 0x80},                  // the shortest of each length
+      {"\xDF\xBF", 0x7FF},
+      {"\xE0\xA0\x80", 0x800},
+      {"\xED\x9F\xBF", 0xD7FF},            // just below the surrogates
+      {"\xEE\x80\x80", 0xE000},            // just above them
+      {"\xEF\xBF\xBF", 0xFFFF},
+      {"\xF0\x90\x80\x80", 0x10000},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF},     // the last scalar value
+      {"\xC3\xA8", 0xE8},                   // è
+      // Overlong forms.
+      {"\xC0\x80", std::nullopt},
+      {"\xC1\xBF", std::nullopt},
+      {"\xE0\x80\x80", std::nullopt},
+      {"\xE0\x9F\xBF", std::nullopt},
+      {"\xF0\x80\x80\x80", std::nullopt},
+      {"\xF0\x8F\xBF\xBF", std::nullopt},
+      // Surrogates.
+      {"\xED\xA0\x80", std::nullopt},
+      {"\xED\xBF\xBF", std::nullopt},
+      // Past U+10FFFF.
+      {"\xF4\x90\x80\x80", std::nullopt},
+      {"\xF5\x80\x80\x80", std::nullopt},
+      {"\xF7\xBF\xBF\xBF", std::nullopt},
+      // Cut off, followed by more, or broken.
+      {"", std::nullopt},
+      {"\xC3", std::nullopt},
+      {"\xE2\x82", std::nullopt},
+      {"\xF0\x9F\x98", std::nullopt},
+      {"ab", std::nullopt},
+      {"\xC3\xA8x", std::nullopt},
+      {"\xC3\xA8\x80", std::nullopt},
+      {"\x80", std::nullopt},
+      {"\xBF", std::nullopt},
+      {"\xC3\x41", std::nullopt},
+      {"\xE2\x28\xA1", std::nullopt},
+      {"\xE2\x82\xC0", std::nullopt},
+      {"\xFE", std::nullopt},
+      {"\xFF", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bytes " + hex(c.bytes));
+    EXPECT_EQ(decode_utf8(c.bytes), c.code_point);
+  }
+}
+
+// A reader of bytes as they arrive takes utf8_length's word for how many to wait for: a lead
+// byte must open exactly the length of the characters it can begin, and one that begins none
+// must open nothing.
+TEST(CodePage850, Utf8LengthOpensExactlyTheCharactersThatDecode) {
+  for (int lead = 0; lead < 256; ++lead) {
+    int decodable_length = 0;
+    for (int length = 1; length <= 4; ++length) {
+      for (int second = 0x80; second <= 0xBF; ++second) {
+        std::string bytes(1, static_cast<char>(lead));
+        if (length > 1) bytes += static_cast<char>(second);
+        bytes.append(static_cast<std::size_t>(std::max(0, length - 2)), '\x80');
+        if (decode_utf8(bytes)) decodable_length = length;
+      }
+    }
+    EXPECT_EQ(utf8_length(static_cast<std::uint8_t>(lead)), decodable_length) << "lead byte " << lead;
   }
 }
 

@@ -490,20 +490,13 @@ void TerminalKeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<InputRe
 }
 
 void TerminalKeyDecoder::start_utf8(std::uint8_t byte, bool alt) {
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8_missing_ = 1;
-    code_point_ = byte & 0x1Fu;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8_missing_ = 2;
-    code_point_ = byte & 0x0Fu;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8_missing_ = 3;
-    code_point_ = byte & 0x07u;
-  } else {
+  utf8_length_ = utf8_length(byte);
+  if (utf8_length_ < 2) {
     state_ = State::ground;  // a continuation byte or an invalid lead byte on its own is dropped
     return;
   }
-  utf8_length_ = utf8_missing_ + 1;
+  utf8_bytes_[0] = static_cast<char>(byte);
+  utf8_collected_ = 1;
   utf8_alt_ = alt;
   state_ = State::utf8;
 }
@@ -513,12 +506,13 @@ void TerminalKeyDecoder::take_utf8(std::uint8_t byte, std::vector<InputRecord>& 
     state_ = State::ground;  // a cut-off character is dropped
     return take_ground(byte, keys);
   }
-  code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-  if (--utf8_missing_ > 0) return;
+  utf8_bytes_[static_cast<std::size_t>(utf8_collected_++)] = static_cast<char>(byte);
+  if (utf8_collected_ < utf8_length_) return;
   state_ = State::ground;
-  const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code_point_ < shortest[utf8_length_] || code_point_ > 0x10FFFF) return;  // overlong or out of range
-  const auto byte_of_page = cp850_byte(code_point_);
+  const std::optional<char32_t> code_point =
+      decode_utf8(std::string_view(utf8_bytes_.data(), static_cast<std::size_t>(utf8_length_)));
+  if (!code_point) return;  // overlong, a surrogate or out of range
+  const auto byte_of_page = cp850_byte(*code_point);
   // Characters outside the code page, and the glyphs of control bytes, give no key.
   if (!byte_of_page || *byte_of_page < 0x20) return;
   emit(keys, *byte_of_page, 0, utf8_alt_ && !pasting_ ? std::uint32_t{modifier_left_alt} : 0u);

@@ -5,6 +5,7 @@
 // codes and modifier flags. What is no key (string sequences such as OSC and DCS, mouse
 // reports, replies) is consumed whole and dropped. Pure logic: the caller reads the bytes and
 // keeps the time.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,8 +71,8 @@ class TerminalKeyDecoder {
   std::size_t string_length_ = 0;
   int mouse_bytes_missing_ = 0;
   // The UTF-8 character being collected.
-  char32_t code_point_ = 0;
-  int utf8_missing_ = 0;
+  std::array<char, 4> utf8_bytes_{};
+  int utf8_collected_ = 0;
   int utf8_length_ = 0;
   bool utf8_alt_ = false;
 };

@@ -302,14 +302,8 @@ void TerminalScreen::draw_title(MemoryConsole& model, std::string& out) {
   title_ = title;
   title_known_ = true;
   // Every byte shows as its glyph, so a title can hold no control byte that ends the sequence early.
-  std::string shown;
-  for (const char byte : title) {
-    const std::string_view glyph = cp850_glyph_utf8(static_cast<std::uint8_t>(byte));
-    if (shown.size() + glyph.size() > longest_title_bytes) break;
-    shown += glyph;
-  }
   out += "\x1b]2;";
-  out += shown;
+  out += cp850_to_utf8(title, longest_title_bytes);
   out += '\a';
 }
 

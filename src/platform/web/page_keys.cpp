@@ -103,26 +103,6 @@ std::optional<CodeScan> named_code(std::string_view code) {
   return std::nullopt;
 }
 
-// The one Unicode scalar that `text` encodes in UTF-8; none for anything else.
-std::optional<char32_t> single_code_point(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || text.size() != length) return std::nullopt;
-  constexpr unsigned char lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t code_point = lead & lead_bits[length];
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (byte & 0x3Fu);
-  }
-  constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code_point < shortest[length] || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return code_point;
-}
-
 // Ctrl with a key of the typewriter block: letters give 1-26 and the bracket keys 27-29, as on
 // a console; other keys give no character.
 std::uint8_t control_character(char32_t typed) {
@@ -168,7 +148,7 @@ std::optional<InputRecord> typed_text_press(std::string_view key, std::uint32_t 
     record.key.scan_code = character == enter ? scan_enter : character == tab ? scan_tab : scan_backspace;
     return record;
   }
-  const std::optional<char32_t> typed = single_code_point(key);
+  const std::optional<char32_t> typed = decode_utf8(key);
   if (!typed) return std::nullopt;
   const std::optional<std::uint8_t> byte = cp850_byte(*typed);
   // Control characters, their glyphs and characters outside the code page type nothing.
@@ -200,7 +180,7 @@ std::optional<InputRecord> page_key_press(std::string_view code, std::string_vie
   if (const std::optional<CodeScan> named = named_code(code); named && named->enhanced) {
     record.key.modifiers |= modifier_enhanced_key;
   }
-  if (const std::optional<char32_t> typed = single_code_point(key)) {
+  if (const std::optional<char32_t> typed = decode_utf8(key)) {
     const bool ctrl_alone = (page_modifiers & (page_ctrl | page_alt | page_alt_graph)) == page_ctrl;
     if (ctrl_alone) {
       record.key.character = control_character(*typed);

@@ -51,9 +51,7 @@ PageFrame PageScreen::frame(MemoryConsole& model) {
   const Text title = model.title();
   if (!title_ || *title_ != title) {
     title_ = title;
-    std::string glyphs;
-    for (std::size_t i = 0; i < title.size(); ++i) glyphs += cp850_glyph_utf8(static_cast<std::uint8_t>(title[i]));
-    frame.title = std::move(glyphs);
+    frame.title = cp850_to_utf8(title);
   }
   return frame;
 }
