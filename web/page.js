@@ -126,6 +126,8 @@
 
   // --- Keys from the page -------------------------------------------------------------------
 
+  // The modifier bits of a press, as src/platform/web/page_keys.h names them (page_shift …
+  // page_num_lock): the two must agree bit for bit.
   function modifiers(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
            (event.getModifierState('AltGraph') ? 8 : 0) | (event.getModifierState('CapsLock') ? 16 : 0) |

@@ -44,7 +44,7 @@ struct CursorShape {
   friend bool operator==(const CursorShape&, const CursorShape&) = default;
 };
 
-// Modifier flags of a key event.
+// Modifier flags of a key event: the Windows console's own values (windows_console.cpp checks them).
 enum : std::uint32_t {
   modifier_right_alt = 0x01,
   modifier_left_alt = 0x02,
@@ -57,6 +57,7 @@ enum : std::uint32_t {
   modifier_enhanced_key = 0x100,
 };
 
+// Kinds of input record: the Windows console's own values, like the modifier flags.
 enum : std::uint16_t {
   input_event_key = 1,
   input_event_mouse = 2,

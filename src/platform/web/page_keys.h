@@ -11,7 +11,8 @@
 
 namespace qv {
 
-// The modifier keys a browser reports with a key press (KeyboardEvent.getModifierState).
+// The modifier keys a browser reports with a key press (KeyboardEvent.getModifierState), as
+// web/page.js sets them in modifiers(): the two must agree bit for bit.
 enum : std::uint32_t {
   page_shift = 1,
   page_ctrl = 2,

@@ -69,6 +69,17 @@ CHAR_INFO char_info(Cell cell) {
   return info;
 }
 
+// The device interface's event kinds and modifier flags are the console API's own values, so
+// input records pass through unchanged.
+static_assert(input_event_key == KEY_EVENT && input_event_mouse == MOUSE_EVENT &&
+              input_event_window_size == WINDOW_BUFFER_SIZE_EVENT && input_event_menu == MENU_EVENT &&
+              input_event_focus == FOCUS_EVENT);
+static_assert(modifier_right_alt == RIGHT_ALT_PRESSED && modifier_left_alt == LEFT_ALT_PRESSED &&
+              modifier_right_ctrl == RIGHT_CTRL_PRESSED && modifier_left_ctrl == LEFT_CTRL_PRESSED &&
+              modifier_shift == SHIFT_PRESSED && modifier_num_lock == NUMLOCK_ON &&
+              modifier_scroll_lock == SCROLLLOCK_ON && modifier_caps_lock == CAPSLOCK_ON &&
+              modifier_enhanced_key == ENHANCED_KEY);
+
 // False for a key event whose character has no byte: it is no key, except with Alt held, where
 // the key counts by its scan code alone (AltGr+E gives the euro sign on some layouts).
 bool input_record(const INPUT_RECORD& source, InputRecord& record) {
