@@ -7,6 +7,7 @@
 #include "app/factor_search.h"
 #include "app/typed_coefficients.h"
 #include "app/result_lines.h"
+#include "input/line_editor.h"
 #include "text/code_page_850.h"
 
 namespace qv {
@@ -33,9 +34,6 @@ constexpr std::string_view help_details =
     "\n"
     "Stato d'uscita: 0 se ogni trinomio si scompone, 1 se uno non si scompone o una riga\n"
     "dello standard input non dà un trinomio, 2 per un errore d'uso.\n";
-
-// Typed lines hold at most this many characters; a longer line of standard input gives no trinomial.
-constexpr std::size_t longest_line = 10000;
 
 constexpr std::array<std::string_view, 4> options = {"--help", "--version", "--example", "-"};
 
@@ -120,7 +118,7 @@ int factor_arguments(const std::vector<std::string>& arguments, StandardStreams 
 }
 
 // The next line of input without its line end (LF or CR LF); false at the end of the input.
-// Only the first longest_line + 1 characters are kept, enough to know that a line is too long.
+// Only the first longest_typed_line + 1 characters are kept, enough to know that a line is too long.
 bool read_line(std::istream& input, std::string& line) {
   line.clear();
   std::streambuf& source = *input.rdbuf();
@@ -128,7 +126,7 @@ bool read_line(std::istream& input, std::string& line) {
   for (int c = source.sbumpc(); c != std::char_traits<char>::eof(); c = source.sbumpc()) {
     read_any = true;
     if (c == '\n') break;
-    if (line.size() <= longest_line) line.push_back(static_cast<char>(c));
+    if (line.size() <= longest_typed_line) line.push_back(static_cast<char>(c));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return read_any;
@@ -153,7 +151,8 @@ int factor_input_lines(StandardStreams streams) {
   std::string line;
   for (long number = 1; read_line(streams.input, line); ++number) {
     const std::string where = "riga " + std::to_string(number) + ": ";
-    if (line.size() > longest_line) {
+    // A line longer than one typed at a prompt gives no trinomial.
+    if (line.size() > longest_typed_line) {
       print_message(streams.error, where + "troppo lunga");
       all_factored = false;
       continue;

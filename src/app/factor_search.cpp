@@ -7,6 +7,7 @@
 #include "app/tidy_expression.h"
 #include "number/number_text.h"
 #include "number/wide_integer.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 
@@ -74,7 +75,7 @@ bool scan_order(const DivisorPair& left, const DivisorPair& right) {
 }
 
 Text header_text(std::int32_t a, std::int32_t b, std::int32_t c) {
-  Text header = join({"(", number(a), "x", char_text(253), "+", number(b), "x+", number(c)});
+  Text header = join({"(", number(a), "x", char_text(cp850_superscript_two), "+", number(b), "x+", number(c)});
   return concat(tidy_expression(header), ") = ");
 }
 

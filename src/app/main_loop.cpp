@@ -5,16 +5,16 @@
 #include "app/typed_coefficients.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
+#include "platform/pc_keyboard.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::int32_t square = 253;  // the superscript two of the console's code page
-constexpr std::int32_t escape = 27;
 
 void print_title(Console& console) {
-  print_text(console, concat(concat("Scomposizione del trinomio ax", char_text(square)), "+bx+c"));
+  print_text(console, concat(concat("Scomposizione del trinomio ax", char_text(cp850_superscript_two)), "+bx+c"));
   print_line_end(console);
   print_text(console, "Solo enter crea esempio.");
   print_line_end(console);
@@ -50,7 +50,7 @@ bool run_pass(Console& console, const Clock& clock) {
   print_line_end(console);
   print_text(console, "Esc per finire.");
   print_line_end(console);
-  return texts_equal(wait_key(console.device), char_text(escape));
+  return texts_equal(wait_key(console.device), char_text(character_escape));
 }
 
 }  // namespace

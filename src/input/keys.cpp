@@ -9,8 +9,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::uint8_t character_escape = 27;
-
 // Keys that only change what other keys mean; pressed alone they are no key.
 constexpr std::array<std::uint16_t, 7> modifier_scan_codes = {scan_ctrl,      scan_left_shift, scan_right_shift, scan_alt,
                                                              scan_caps_lock, scan_num_lock,   scan_scroll_lock};

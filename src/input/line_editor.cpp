@@ -1,14 +1,12 @@
 #include "input/line_editor.h"
 
 #include "input/keys.h"
+#include "platform/pc_keyboard.h"
 
 namespace qv {
 
 namespace {
 
-constexpr std::size_t longest_line = 10000;
-constexpr std::uint8_t backspace = 8;
-constexpr std::uint8_t enter = 13;
 
 // A hidden cursor shows while a line is typed, and hides again however the typing ends.
 class VisibleCursorWhileTyping {
@@ -63,12 +61,12 @@ Text read_input_line(Console& console) {
   Text line;
   for (;;) {
     const std::uint8_t character = wait_typed_char(console.device);
-    if (character == enter) break;
-    if (character == backspace) {
+    if (character == character_enter) break;
+    if (character == character_backspace) {
       if (line.empty()) continue;
       erase_last_cell(console);
       line.pop_back();
-    } else if (!is_ignored_control(character) && line.size() < longest_line) {
+    } else if (!is_ignored_control(character) && line.size() < longest_typed_line) {
       line.push_back(static_cast<char>(character));
       write_chars(console, &character, 1);
     }

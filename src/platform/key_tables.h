@@ -23,7 +23,7 @@ constexpr const Row* find_row(const std::array<Row, size>& table, Field Row::*fi
 // A key of the numeric keypad. With Num Lock on it types its character; with Num Lock off the
 // digits and the decimal point are cursor keys, which the keyboard protocol numbers apart.
 struct KeypadKey {
-  char character;          // what it types; Enter gives 13
+  std::uint8_t character;  // what it types
   std::uint16_t scan_code;
   bool enhanced;           // a console's enhanced flag: / and Enter, whose codes the typewriter keys share
   char application_final;  // the terminal's application keypad: SS3 and this byte
@@ -48,7 +48,7 @@ inline constexpr std::array<KeypadKey, 18> keypad_keys = {{
     {'*', scan_keypad_multiply, false, 'j', 57411, 0, "NumpadMultiply"},    // *
     {'-', scan_keypad_minus, false, 'm', 57412, 0, "NumpadSubtract"},       // -
     {'+', scan_keypad_plus, false, 'k', 57413, 0, "NumpadAdd"},             // +
-    {'\r', scan_enter, true, 'M', 57414, 0, "NumpadEnter"},                 // Enter
+    {character_enter, scan_enter, true, 'M', 57414, 0, "NumpadEnter"},      // Enter
     {'=', scan_equals, false, 'X', 57415, 0, "NumpadEqual"},                // = of some keypads
     {',', scan_comma, false, 'l', 57416, 0, ""},                            // , of some keypads
 }};

@@ -1,6 +1,6 @@
 #pragma once
-// The PC keyboard that key events describe: set-1 scan codes by name, and the keys of a US
-// layout's typewriter block, one row per key.
+// The PC keyboard that key events describe: set-1 scan codes by name, the characters of the
+// control keys, and the keys of a US layout's typewriter block, one row per key.
 #include <array>
 #include <cstdint>
 
@@ -97,6 +97,13 @@ enum : std::uint16_t {
   scan_f11 = 87,
   scan_f12 = 88,
 };
+
+// The characters that the control keys give in a key event, as on a console.
+inline constexpr std::uint8_t character_backspace = 8;
+inline constexpr std::uint8_t character_tab = 9;
+inline constexpr std::uint8_t character_line_feed = 10;  // Ctrl+Enter: a character that ends no line
+inline constexpr std::uint8_t character_enter = 13;
+inline constexpr std::uint8_t character_escape = 27;
 
 // A key of the typewriter block on a US keyboard and the two characters it types.
 struct TypewriterKey {

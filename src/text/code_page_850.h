@@ -18,6 +18,9 @@ std::string_view cp850_glyph_utf8(std::uint8_t byte);
 // The byte whose glyph is the character; none when code page 850 has no such character.
 std::optional<std::uint8_t> cp850_byte(char32_t code_point);
 
+// The superscript two, the square of the title and the result lines.
+constexpr std::uint8_t cp850_superscript_two = 253;
+
 // Appends the UTF-8 encoding of a Unicode scalar value (U+FFFD for anything else).
 void append_utf8(std::string& out, char32_t code_point);
 // A text of code page 850 bytes in UTF-8, every byte as its glyph; whole glyphs only, none past

@@ -12,7 +12,8 @@ namespace qv {
 
 namespace {
 
-constexpr std::uint8_t esc = 0x1B;
+// The byte that opens every sequence, and alone is the Esc key.
+constexpr std::uint8_t esc = character_escape;
 constexpr std::size_t longest_parameters = 64;
 // xterm's modifyOtherKeys form of a key: CSI 27 ; modifiers ; key ~.
 constexpr int modify_other_keys_form = 27;
@@ -49,11 +50,11 @@ struct ControlByteKey {
 
 // Ctrl with a letter (bytes 1-26) follows the US layout; these are the rest.
 constexpr std::array<ControlByteKey, 10> control_byte_keys = {{
-    {'\r', '\r', scan_enter, 0},                                             // Enter
-    {'\n', '\r', scan_enter, 0},                                             // Enter, as a raw line feed
-    {'\t', '\t', scan_tab, 0},                                               // Tab
-    {0x08, 0x08, scan_backspace, 0},                                          // Backspace as Ctrl+H
-    {0x7F, 0x08, scan_backspace, 0},                                          // Backspace
+    {'\r', character_enter, scan_enter, 0},                                  // Enter
+    {'\n', character_enter, scan_enter, 0},                                  // Enter, as a raw line feed
+    {'\t', character_tab, scan_tab, 0},                                      // Tab
+    {'\b', character_backspace, scan_backspace, 0},                          // Backspace as Ctrl+H
+    {0x7F, character_backspace, scan_backspace, 0},                          // Backspace as DEL
     {0x00, ' ', scan_space, modifier_left_ctrl},                              // Ctrl+Space
     {0x1C, 0x1C, scan_backslash, modifier_left_ctrl},                         // Ctrl+\ (backslash)
     {0x1D, 0x1D, scan_right_bracket, modifier_left_ctrl},                     // Ctrl+]
@@ -194,8 +195,8 @@ void emit_sequence_key(std::vector<InputRecord>& keys, const SequenceKey& key, s
 void emit_keypad_key(std::vector<InputRecord>& keys, const KeypadKey& key, std::uint32_t modifiers) {
   const bool ctrl = (modifiers & modifier_left_ctrl) != 0;
   // Ctrl+Enter gives 10, as the main Enter key does.
-  const char character = key.character == '\r' && ctrl ? '\n' : key.character;
-  emit(keys, static_cast<std::uint8_t>(character), key.scan_code,
+  const std::uint8_t character = key.character == character_enter && ctrl ? character_line_feed : key.character;
+  emit(keys, character, key.scan_code,
        modifiers | (key.enhanced ? std::uint32_t{modifier_enhanced_key} : 0u));
 }
 
@@ -219,8 +220,8 @@ void emit_numbered_key(std::vector<InputRecord>& keys, int number, std::uint32_t
   const bool ctrl = (modifiers & modifier_left_ctrl) != 0;
   if (number == esc || (ctrl && number == '[')) return emit_escape(keys, modifiers);
   // Ctrl+Enter gives 10 on a console, a character the line editor ignores.
-  if (ctrl && number == '\r') return emit(keys, '\n', scan_enter, modifiers);
-  if (number == '\r' || number == '\t' || number == 0x7F || number == 0x08) {
+  if (ctrl && number == '\r') return emit(keys, character_line_feed, scan_enter, modifiers);
+  if (number == '\r' || number == '\t' || number == 0x7F || number == '\b') {
     return emit_byte_key(keys, static_cast<std::uint8_t>(number), modifiers);
   }
   if (emit_keypad_number(keys, number, modifiers)) return;
@@ -454,7 +455,7 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
     case '^': return emit_tilde_key(keys, parameters, modifiers | modifier_left_ctrl);
     case '@': return emit_tilde_key(keys, parameters, modifiers | modifier_left_ctrl | modifier_shift);
     case 'u': return emit_numbered_key(keys, first, modifiers);
-    case 'Z': return emit(keys, '\t', scan_tab, modifiers | modifier_shift);
+    case 'Z': return emit(keys, character_tab, scan_tab, modifiers | modifier_shift);
     case '[':
       if (parameters_.empty()) state_ = State::linux_function;  // CSI [ A … E: F1-F5 of the Linux console
       return;
@@ -520,7 +521,7 @@ void TerminalKeyDecoder::take_utf8(std::uint8_t byte, std::vector<InputRecord>& 
 
 void TerminalKeyDecoder::take_pasted(std::uint8_t byte, bool after_cr, std::vector<InputRecord>& keys) {
   paste_after_cr_ = byte == '\r';
-  if (byte == '\r' || (byte == '\n' && !after_cr)) return emit(keys, '\r', scan_enter, 0);
+  if (byte == '\r' || (byte == '\n' && !after_cr)) return emit(keys, character_enter, scan_enter, 0);
   if (byte >= 0x20 && byte < 0x7F) emit_ascii(keys, byte, 0);
   // Other control bytes inside pasted text are dropped.
 }

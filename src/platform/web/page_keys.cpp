@@ -77,12 +77,6 @@ constexpr std::array<CodeCharacter, 11> punctuation_codes = {{
     {"Slash", '/'},
 }};
 
-constexpr std::uint8_t enter = 13;
-constexpr std::uint8_t line_feed = 10;
-constexpr std::uint8_t backspace = 8;
-constexpr std::uint8_t tab = 9;
-constexpr std::uint8_t escape = 27;
-
 // The character a US keyboard's key types without Shift, for the codes of the typewriter block.
 char us_character_of(std::string_view code) {
   if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
@@ -109,7 +103,7 @@ std::uint8_t control_character(char32_t typed) {
   if (typed >= 'a' && typed <= 'z') return static_cast<std::uint8_t>(typed - 'a' + 1);
   if (typed >= 'A' && typed <= 'Z') return static_cast<std::uint8_t>(typed - 'A' + 1);
   switch (typed) {
-    case '[': case '{': return 27;
+    case '[': case '{': return character_escape;
     case '\\': case '|': return 28;
     case ']': case '}': return 29;
     case ' ': return ' ';
@@ -129,23 +123,36 @@ std::uint32_t console_modifiers(std::uint32_t page_modifiers) {
   return modifiers;
 }
 
+// The keys whose KeyboardEvent.key names a character of their own.
+struct NamedCharacterKey {
+  std::string_view key;
+  std::uint8_t character;
+  std::uint16_t scan_code;
+};
+
+constexpr std::array<NamedCharacterKey, 4> named_character_keys = {{
+    {"Enter", character_enter, scan_enter},
+    {"Backspace", character_backspace, scan_backspace},
+    {"Tab", character_tab, scan_tab},
+    {"Escape", character_escape, scan_escape},
+}};
+
 // The character of a key whose `key` names it ("Enter", "F1", "Shift"…); 0 for most.
 std::uint8_t named_key_character(std::string_view key, std::uint32_t page_modifiers) {
+  const NamedCharacterKey* named = find_row(named_character_keys, &NamedCharacterKey::key, key);
+  if (named == nullptr) return 0;
   const bool ctrl = (page_modifiers & page_ctrl) != 0;
-  if (key == "Enter") return ctrl ? line_feed : enter;
-  if (key == "Backspace") return backspace;
-  if (key == "Tab") return tab;
-  if (key == "Escape") return escape;
-  return 0;
+  return named->character == character_enter && ctrl ? character_line_feed : named->character;
 }
 
 // Text typed without a key: its character and the US key that types it.
 std::optional<InputRecord> typed_text_press(std::string_view key, std::uint32_t page_modifiers) {
   InputRecord record;
   record.key.modifiers = console_modifiers(page_modifiers);
-  if (const std::uint8_t character = named_key_character(key, 0); character != 0 && character != escape) {
-    record.key.character = character;
-    record.key.scan_code = character == enter ? scan_enter : character == tab ? scan_tab : scan_backspace;
+  const NamedCharacterKey* named = find_row(named_character_keys, &NamedCharacterKey::key, key);
+  if (named != nullptr && named->character != character_escape) {
+    record.key.character = named->character;
+    record.key.scan_code = named->scan_code;
     return record;
   }
   const std::optional<char32_t> typed = decode_utf8(key);
