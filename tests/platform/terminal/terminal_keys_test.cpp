@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/key_press.h"
+
 namespace qv {
 namespace {
 
-constexpr std::uint32_t shift = modifier_shift;
-constexpr std::uint32_t alt = modifier_left_alt;
-constexpr std::uint32_t ctrl = modifier_left_ctrl;
-constexpr std::uint32_t enhanced = modifier_enhanced_key;
-
-struct Key {
-  int character;
-  int scan_code;
-  std::uint32_t modifiers = 0;
-  friend bool operator==(const Key&, const Key&) = default;
-};
+using namespace test;
+using Key = KeyPress;
 
 std::string printable(std::string_view bytes) {
   std::string out;
@@ -36,15 +29,6 @@ std::string printable(std::string_view bytes) {
   return out;
 }
 
-std::string describe(const std::vector<Key>& keys) {
-  std::string out;
-  for (const Key& key : keys) {
-    out += "{" + std::to_string(key.character) + "," + std::to_string(key.scan_code) + "," +
-           std::to_string(key.modifiers) + "} ";
-  }
-  return out.empty() ? "(no key)" : out;
-}
-
 // The key presses among the records; every press must be followed by its own release.
 std::vector<Key> presses(const std::vector<InputRecord>& records) {
   std::vector<Key> keys;
@@ -59,7 +43,7 @@ std::vector<Key> presses(const std::vector<InputRecord>& records) {
     KeyEventRecord release = press;
     release.key_down = false;
     EXPECT_EQ(records[i + 1].key, release) << "the release must repeat its press";
-    keys.push_back({press.character, press.scan_code, press.modifiers});
+    keys.push_back(key_press_of(press));
   }
   return keys;
 }

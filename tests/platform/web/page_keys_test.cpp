@@ -7,33 +7,22 @@
 
 #include "input/keys.h"
 #include "platform/memory/memory_console.h"
+#include "support/key_press.h"
 
 namespace qv {
 namespace {
 
-constexpr std::uint32_t shift = modifier_shift;
-constexpr std::uint32_t ctrl = modifier_left_ctrl;
-constexpr std::uint32_t alt = modifier_left_alt;
-constexpr std::uint32_t enhanced = modifier_enhanced_key;
-
-struct Press {
-  int character;
-  int scan_code;
-  std::uint32_t modifiers = 0;
-  friend bool operator==(const Press&, const Press&) = default;
-};
+using namespace test;
 
 std::string describe(const std::optional<InputRecord>& record) {
-  if (!record) return "(no key)";
-  return "{" + std::to_string(record->key.character) + "," + std::to_string(record->key.scan_code) + "," +
-         std::to_string(record->key.modifiers) + "}";
+  return record ? describe(key_press_of(record->key)) : "(no key)";
 }
 
 struct Case {
   std::string_view code;
   std::string_view key;
   std::uint32_t page_modifiers;
-  Press press;
+  KeyPress press;
 };
 
 TEST(PageKeys, KeyPressesBecomeConsoleKeysWithSetOneScanCodes) {
@@ -92,8 +81,7 @@ TEST(PageKeys, KeyPressesBecomeConsoleKeysWithSetOneScanCodes) {
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->kind, input_event_key);
     EXPECT_TRUE(record->key.key_down);
-    const Press got{record->key.character, record->key.scan_code, record->key.modifiers};
-    EXPECT_EQ(got, c.press) << describe(record);
+    EXPECT_EQ(key_press_of(record->key), c.press);
   }
 }
 
