@@ -12,7 +12,6 @@ namespace qv {
 
 namespace {
 
-
 void print_title(Console& console) {
   print_text(console, concat(concat("Scomposizione del trinomio ax", char_text(cp850_superscript_two)), "+bx+c"));
   print_line_end(console);

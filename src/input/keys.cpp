@@ -10,8 +10,8 @@ namespace qv {
 namespace {
 
 // Keys that only change what other keys mean; pressed alone they are no key.
-constexpr std::array<std::uint16_t, 7> modifier_scan_codes = {scan_ctrl,      scan_left_shift, scan_right_shift, scan_alt,
-                                                             scan_caps_lock, scan_num_lock,   scan_scroll_lock};
+constexpr std::array<std::uint16_t, 7> modifier_scan_codes = {
+    scan_ctrl, scan_left_shift, scan_right_shift, scan_alt, scan_caps_lock, scan_num_lock, scan_scroll_lock};
 
 bool is_letter_scan_code(std::uint8_t scan) {
   const TypewriterKey* key = us_typewriter_key(scan);

@@ -7,7 +7,6 @@ namespace qv {
 
 namespace {
 
-
 // A hidden cursor shows while a line is typed, and hides again however the typing ends.
 class VisibleCursorWhileTyping {
  public:

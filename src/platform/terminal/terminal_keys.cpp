@@ -244,8 +244,12 @@ void emit_numbered_key(std::vector<InputRecord>& keys, int number, std::uint32_t
 // CSI number ; modifiers ~: the editing keys and function keys, or a key in the modifyOtherKeys form.
 void emit_tilde_key(std::vector<InputRecord>& keys, const Parameters& parameters, std::uint32_t modifiers) {
   const int first = parameters.value(0, 1);
-  if (first == modify_other_keys_form && parameters.count >= 3) return emit_numbered_key(keys, parameters.value(2, 0), modifiers);
-  if (const SequenceKey* key = find_row(tilde_keys, &SequenceKey::form, first)) emit_sequence_key(keys, *key, modifiers);
+  if (first == modify_other_keys_form && parameters.count >= 3) {
+    return emit_numbered_key(keys, parameters.value(2, 0), modifiers);
+  }
+  if (const SequenceKey* key = find_row(tilde_keys, &SequenceKey::form, first)) {
+    emit_sequence_key(keys, *key, modifiers);
+  }
 }
 
 }  // namespace
