@@ -9,6 +9,9 @@ packages=(cmake ninja-build g++ clang googletest libgtest-dev libgmock-dev libbe
           tmux python3 mingw-w64 wine wine64 dpkg-dev groff-base emscripten nodejs chromium)
 # The arm64 cross build, its tests run through qemu.
 packages+=(g++-aarch64-linux-gnu qemu-user)
+# The web page's other two browser engines: Firefox ESR (WebDriver BiDi) and WebKitGTK's
+# WebDriver, which needs an X display (xvfb-run).
+packages+=(firefox-esr webkit2gtk-driver xvfb xauth)
 
 as_root=()
 ((EUID == 0)) || as_root=(sudo)
@@ -31,3 +34,6 @@ install_missing() {
 install_missing "${packages[@]}"
 # libFuzzer and the sanitizers' run-time come in a package named after clang's major version.
 install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+# The browser tests' accessibility checker, from npm at the version tests/web/package.json pins;
+# no lock file is written.
+(cd "$(dirname "$0")/../tests/web" && npm install --no-package-lock --no-audit --no-fund --silent)

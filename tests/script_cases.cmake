@@ -1,10 +1,11 @@
 # One ctest test per case of a Python test script: `SCRIPT --list` names the cases, and each runs
 # as `SCRIPT ARGS... --case NAME`, named SUITE.NAME. Exit code 77 is a skip (the script's tool,
 # tmux or Chromium, is missing).
-#   add_script_cases(SUITE SCRIPT [EXCLUDE case...] ARGS arg...)
+# LIST_ARGS go to --list too, for a script whose cases depend on them.
+#   add_script_cases(SUITE SCRIPT [EXCLUDE case...] [LIST_ARGS arg...] ARGS arg...)
 function(add_script_cases suite script)
-  cmake_parse_arguments(PARSE_ARGV 2 cases "" "" "EXCLUDE;ARGS")
-  execute_process(COMMAND /usr/bin/python3 ${script} --list
+  cmake_parse_arguments(PARSE_ARGV 2 cases "" "" "EXCLUDE;ARGS;LIST_ARGS")
+  execute_process(COMMAND /usr/bin/python3 ${script} ${cases_LIST_ARGS} --list
                   OUTPUT_VARIABLE names OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE listed)
   if(NOT listed EQUAL 0)
     message(WARNING "${script} --list failed: no ${suite} tests")

@@ -1,14 +1,20 @@
-// The page around the program: draws the console's frames into #screen, queues the page's key
-// presses, pastes and on-screen keyboard input for the program, and starts the program again
-// after it ended. The program reads the queue through Module.page (src/platform/web/web_console.cpp).
+// The page around the program: loads it, draws the console's frames into #screen, queues the
+// page's key presses, pastes and on-screen keyboard input for the program, tells screen readers
+// what the program writes, and starts the program again after it ended or failed to load. The
+// program reads the queue through Module.page (src/platform/web/web_console.cpp).
 (function () {
   'use strict';
 
+  const PROGRAM = 'quintoravela.js'; // the program with its WebAssembly inside: works from disk too
+  const page = document.querySelector('main');
   const consoleArea = document.getElementById('console');
   const screen = document.getElementById('screen');
   const cursor = document.getElementById('cursor');
   const typing = document.getElementById('typing');
+  const spoken = document.getElementById('spoken');
+  const typed = document.getElementById('typed');
   const endedOffer = document.querySelector('#ended > span');
+  const why = document.getElementById('why');
   const again = document.getElementById('again');
   const lineHeight = 1.2; // em per row, as in the style sheet
 
@@ -16,6 +22,7 @@
 
   let columns = 80;
   let rows = 25;
+  let rowTexts = [];
 
   function blankRow() {
     const row = document.createElement('div');
@@ -33,6 +40,7 @@
     rows = newRows;
     while (screen.childElementCount > rows) screen.lastElementChild.remove();
     while (screen.childElementCount < rows) screen.appendChild(blankRow());
+    rowTexts = Array.from(screen.children, (row) => row.textContent.trimEnd());
     fit();
   }
 
@@ -46,7 +54,11 @@
       return span;
     });
     screen.children[row].replaceChildren(...spans);
+    rowTexts[row] = runs.map(([, text]) => text).join('').trimEnd();
+    frameChanged();
   }
+
+  let cursorRow = 0;
 
   function setCursor(column, row, visible, size) {
     const height = lineHeight * Math.min(100, Math.max(1, size)) / 100;
@@ -57,22 +69,73 @@
     cursor.hidden = !visible;
     cursor.dataset.column = String(column);
     cursor.dataset.row = String(row);
+    cursorRow = row;
+    frameChanged();
   }
 
-  // The whole console fits the window, 80 columns wide even on a phone in portrait.
+  // The smallest text: on a touch screen the 80 columns scroll sideways rather than shrink below
+  // what a phone can show readably; elsewhere they shrink further to fit a narrow window.
+  const touchScreen = window.matchMedia('(pointer: coarse)');
+
+  // The console as large as the page's usual text at most (so that zooming in enlarges it, as on
+  // any page) and small enough for the window, down to the smallest text. Fonts advance by whole
+  // pixels in some engines, so the size is checked against the width laid out at that size.
   function fit() {
-    const probe = document.createElement('span');
-    probe.style.fontSize = '100px';
-    probe.textContent = '0'.repeat(10);
-    consoleArea.appendChild(probe);
-    const cellWidth = probe.getBoundingClientRect().width / 1000; // per pixel of font size
-    probe.remove();
-    const reserved = document.getElementById('ended').getBoundingClientRect().height + 16;
-    // The layout viewport: a phone's window grows with content that overflows it.
-    const width = document.documentElement.clientWidth;
-    const height = document.documentElement.clientHeight;
-    const size = Math.min(width / (columns * cellWidth), (height - reserved) / (rows * lineHeight));
-    consoleArea.style.fontSize = Math.max(4, Math.floor(size * 10) / 10) + 'px';
+    const view = document.documentElement;
+    const largest = parseFloat(getComputedStyle(view).fontSize) || 16;
+    const smallest = Math.min(largest, touchScreen.matches ? 12 : 8);
+    let size = largest;
+    for (let tries = 0; tries < 10; ++tries) {
+      consoleArea.style.fontSize = size + 'px';
+      const whole = page.getBoundingClientRect();
+      const box = consoleArea.getBoundingClientRect();
+      const scale = Math.min((view.clientWidth - (whole.width - box.width)) / box.width,
+                             (view.clientHeight - (whole.height - box.height)) / box.height);
+      if (scale >= 1 || size <= smallest) break;
+      size = Math.max(smallest, Math.floor(size * Math.min(scale, 0.99) * 10) / 10);
+    }
+    followCursor();
+  }
+
+  // The cursor's cell stays in view when the console is larger than the window.
+  function followCursor() {
+    typing.scrollIntoView({block: 'nearest', inline: 'nearest'});
+  }
+
+  // --- What a screen reader hears -------------------------------------------------------------
+
+  // After each frame the rows the program wrote go to the log, once: not the row being edited
+  // (the cursor stayed on it; it is the line being typed), not a line that only moved (the
+  // screen scrolled), not a rule or a blank row.
+  let frameQueued = false;
+  let spokenTexts = [];
+  let spokenCursorRow = -1;
+  const wordy = /[\p{L}\p{N}]/u;
+  const longestLog = 200;
+
+  function frameChanged() {
+    if (frameQueued) return;
+    frameQueued = true;
+    queueMicrotask(frameShown);
+  }
+
+  function frameShown() {
+    frameQueued = false;
+    const before = new Set(spokenTexts);
+    for (let row = 0; row < rowTexts.length; ++row) {
+      const text = rowTexts[row];
+      if (text === spokenTexts[row] || !wordy.test(text)) continue;
+      if (row === cursorRow && row === spokenCursorRow) continue;
+      if (before.has(text)) continue;
+      const line = document.createElement('p');
+      line.textContent = text;
+      spoken.appendChild(line);
+    }
+    while (spoken.childElementCount > longestLog) spoken.firstElementChild.remove();
+    spokenTexts = rowTexts.slice();
+    spokenCursorRow = cursorRow;
+    typed.textContent = rowTexts[cursorRow] || '';
+    followCursor();
   }
 
   // --- The queue of presses -----------------------------------------------------------------
@@ -119,7 +182,13 @@
     return null;
   }
 
+  let waitedOnce = false;
+
   function keyArrival() {
+    if (!waitedOnce) {
+      waitedOnce = true;
+      performance.mark('quintoravela-first-wait'); // the program is ready: for anyone measuring the page
+    }
     if (head < queue.length) return Promise.resolve();
     return new Promise((resolve) => { wake = resolve; });
   }
@@ -139,17 +208,36 @@
     return selection !== null && !selection.isCollapsed;
   }
 
-  // Keys the browser keeps: the system's own shortcuts, paste (its text comes as typed keys),
-  // and copy while something on the screen is selected.
+  // The keys go to the program while the console has the focus (or nothing has).
+  function consoleFocused() {
+    const active = document.activeElement;
+    return !active || active === document.body || consoleArea.contains(active);
+  }
+
+  // Browser keys that the program ignores at a prompt: zoom, find, the address bar, full screen,
+  // history.
+  const BROWSER_CTRL_KEYS = new Set(['=', '+', '-', '_', '0', 'f', 'l']);
+  const BROWSER_CTRL_CODES = new Set(['NumpadAdd', 'NumpadSubtract', 'Numpad0']);
+
+  // Keys the browser keeps: Tab (it leaves the console), the system's and the browser's own
+  // shortcuts, paste (its text comes as typed keys), and copy while something on the screen is
+  // selected. AltGr (Ctrl+Alt on some systems) types characters: it stays the program's.
   function leftToBrowser(event) {
     if (event.metaKey) return true;
     const key = event.key.toLowerCase();
-    if (event.ctrlKey && !event.altKey && key === 'v') return true;
+    const ctrlAlone = event.ctrlKey && !event.altKey && !event.getModifierState('AltGraph');
+    const altAlone = event.altKey && !event.ctrlKey && !event.getModifierState('AltGraph');
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey) return true;
+    if (event.key === 'F6' || event.key === 'F11') return true;
+    if (ctrlAlone && (BROWSER_CTRL_KEYS.has(key) || BROWSER_CTRL_CODES.has(event.code))) return true;
+    if (altAlone && (key === 'd' || event.key === 'ArrowLeft' || event.key === 'ArrowRight')) return true;
+    if (ctrlAlone && key === 'v') return true;
     if (event.shiftKey && event.key === 'Insert') return true;
     return event.ctrlKey && (key === 'c' || event.key === 'Insert') && hasSelection();
   }
 
   window.addEventListener('keydown', (event) => {
+    if (!consoleFocused()) return;
     if (!running) {
       if (event.key === 'Enter') {
         event.preventDefault();
@@ -165,13 +253,21 @@
   }, true);
 
   window.addEventListener('paste', (event) => {
+    if (!consoleFocused()) return;
     event.preventDefault();
     const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
     if (running && text) push({text: text, at: 0});
   }, true);
 
+  // Whether a character that arrives as text gives the program a key (the running program knows).
+  function typesSomething(character) {
+    const types = program && program._page_character_types;
+    return !types || types(character.codePointAt(0)) !== 0;
+  }
+
   // On-screen keyboards type into the text field: what it gains comes as typed keys, what it
-  // loses as Backspace.
+  // loses as Backspace, for the characters that typed something (an input method's composed
+  // text that the console cannot show typed nothing, and erasing it must erase nothing).
   let fieldText = '';
   let composing = false;
   typing.addEventListener('compositionstart', () => { composing = true; });
@@ -181,62 +277,123 @@
     let same = 0;
     while (same < fieldText.length && same < now.length && fieldText[same] === now[same]) ++same;
     if (running) {
-      for (let lost = Array.from(fieldText.slice(same)).length; lost > 0; --lost) push(typedKey('Backspace'));
+      for (const lost of Array.from(fieldText.slice(same))) {
+        if (typesSomething(lost)) push(typedKey('Backspace'));
+      }
       if (now.length > same) push({text: now.slice(same), at: 0});
     }
     fieldText = now;
     if (!composing && fieldText.length > 64) typing.value = fieldText = '';
   });
 
-  // A touch on the screen focuses the text field, which brings up the on-screen keyboard. Keys
-  // need no focus otherwise: a focused field's blinking caret would cost processor time.
-  consoleArea.addEventListener('click', (event) => {
-    if (event.pointerType !== 'mouse' && !hasSelection()) typing.focus({preventScroll: true});
+  // A click anywhere on the page gives the console the keys; a touch also focuses the text field,
+  // which brings up the on-screen keyboard. A mouse leaves the field alone: a focused field's
+  // blinking caret would cost processor time.
+  let pointerType = 'mouse';
+  window.addEventListener('pointerdown', (event) => { pointerType = event.pointerType; }, true);
+  document.addEventListener('click', (event) => {
+    if (event.target.closest('button, a, input, select') || hasSelection()) return;
+    if (pointerType === 'mouse') consoleArea.focus({preventScroll: true});
+    else typing.focus({preventScroll: true});
   });
   window.addEventListener('resize', fit);
+  touchScreen.addEventListener('change', fit);
 
-  // --- Starting and ending ------------------------------------------------------------------
+  // --- Loading, starting and ending -----------------------------------------------------------
 
   let running = false;
-  let compiled = null;
+  let program = null; // the running program's module, once it is ready
+  let loading = null; // the program's script being loaded
 
-  // Compiled once; every start instantiates it anew.
-  function compiledProgram() {
-    if (!compiled) {
-      compiled = fetch('quintoravela.wasm').then((response) => {
-        if (!response.ok) throw new Error('quintoravela.wasm: ' + response.status);
-        // Compiled while it arrives, unless the server does not call it WebAssembly.
-        if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm') {
-          return WebAssembly.compileStreaming(response);
-        }
-        return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-      });
+  // A download of the program that failed, in words for the page.
+  class NotLoaded extends Error {}
+
+  // The program's text: fetched when served, so that a failure can say why; from disk only a
+  // script element can read it (fetch cannot read file: addresses in every browser).
+  function programText() {
+    return fetch(PROGRAM).then((response) => {
+      if (!response.ok) throw new NotLoaded('il server risponde ' + response.status + ' ' + response.statusText + '.');
+      keepForOffline(response.clone());
+      return response.text().catch(() => { throw new NotLoaded('lo scaricamento si è interrotto.'); });
+    }, () => {
+      throw new NotLoaded(navigator.onLine === false ? 'non c’è connessione.' : 'il server non risponde.');
+    });
+  }
+
+  function runScript(script) {
+    return new Promise((resolve, reject) => {
+      const defined = () => {
+        if (typeof createQuintoravela === 'function') resolve(createQuintoravela);
+        else reject(new NotLoaded(PROGRAM + ' non contiene il programma.'));
+      };
+      if (script.src) {
+        script.onload = defined;
+        script.onerror = () => {
+          script.remove();
+          reject(new NotLoaded('manca il file ' + PROGRAM + ' accanto a questa pagina.'));
+        };
+        document.body.appendChild(script);
+      } else {
+        document.body.appendChild(script); // runs now
+        defined();
+      }
+    });
+  }
+
+  // The program's factory; a failed download is tried again at the next start.
+  function programFactory() {
+    if (typeof createQuintoravela === 'function') return Promise.resolve(createQuintoravela);
+    if (!loading) {
+      const script = document.createElement('script');
+      if (location.protocol === 'file:') {
+        script.src = PROGRAM;
+        loading = runScript(script);
+      } else {
+        loading = programText().then((text) => {
+          script.textContent = text;
+          return runScript(script);
+        });
+      }
+      loading.catch(() => { loading = null; });
     }
-    return compiled;
+    return loading;
+  }
+
+  function offer(text, button) {
+    why.textContent = text;
+    again.textContent = button;
+    endedOffer.hidden = false;
   }
 
   function ended() {
     running = false;
-    endedOffer.hidden = false;
+    program = null;
+    offer('Programma terminato.', 'Ricomincia');
+  }
+
+  function failed(error) {
+    running = false;
+    program = null;
+    console.error(error);
+    offer((error instanceof NotLoaded ? 'Non riesco a scaricare il programma: ' : 'Il programma non è partito: ') +
+          error.message, 'Riprova');
   }
 
   function start() {
     running = true;
+    program = null;
     queue = [];
     head = 0;
     wake = null;
     endedOffer.hidden = true;
     typing.value = fieldText = '';
-    createQuintoravela({
-      page: {nextKey, keyArrival, setSize, setRow, setCursor, ended,
-             setTitle: (title) => { document.title = title; }},
-      instantiateWasm(imports, receive) {
-        compiledProgram()
-            .then((program) => WebAssembly.instantiate(program, imports).then((instance) => receive(instance, program)))
-            .catch((error) => { ended(); console.error(error); });
-        return {};
-      },
-    });
+    if (!consoleArea.contains(document.activeElement)) consoleArea.focus({preventScroll: true});
+    const pageSide = {nextKey, keyArrival, setSize, setRow, setCursor, ended,
+                      setTitle: (title) => { document.title = title; }};
+    programFactory()
+        .then((create) => create({page: pageSide}))
+        .then((module) => { if (running) program = module; })
+        .catch(failed);
   }
 
   // exit() ends the program by throwing its exit status out of the last resumed wait.
@@ -244,6 +401,21 @@
     if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
   });
   again.addEventListener('click', start);
+
+  // After one visit the page works without a connection, and can be installed: the page stores
+  // its files as it loads them (the program from its own download, the rest from the browser's
+  // cache: nothing is downloaded twice), and sw.js serves them from the store.
+  const STORE = 'quintoravela';
+
+  function keepForOffline(program) {
+    if (!('serviceWorker' in navigator) || !('caches' in window) || navigator.serviceWorker.controller) return;
+    const others = ['./', 'manifest.webmanifest', 'icon.svg'].map((file) => new Request(file, {cache: 'force-cache'}));
+    caches.open(STORE)
+        .then((store) => Promise.all([store.put(PROGRAM, program), store.addAll(others)]))
+        .then(() => navigator.serviceWorker.register('sw.js'))
+        .catch((error) => console.warn('not kept for use offline:', error));
+  }
+
   setSize(columns, rows);
   start();
 })();

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
-"""Browser tests: the program's web page served by python3 -m http.server's handler, in headless
-Chromium driven over the DevTools protocol. Keys are typed one by one as real key events; the
-screen is read from #screen (one span per run of one attribute, data-attr the console attribute)
-and compared, text and colours, with the same expected screens as the terminal's end-to-end tests.
+"""Browser tests: the program's web page served by python3 -m http.server's handler, in three
+engines: headless Chromium over the DevTools protocol (devtools.py), headless Firefox ESR over
+WebDriver BiDi (bidi.py) and WebKitGTK's MiniBrowser through WebKitWebDriver under xvfb-run
+(webdriver.py). Keys are typed one by one as real key events; the screen is read from #screen
+(one span per run of one attribute, data-attr the console attribute) and compared, text and
+colours, with the same expected screens as the terminal's end-to-end tests.
 
     web_e2e.py --page build/web/page --case worked_1_-5_6
-    web_e2e.py --list
+    web_e2e.py --engine firefox --page build/web/page --case worked_examples
+    web_e2e.py [--engine webkit] --list
 
-Exit codes: 0 pass, 1 fail, 77 skipped (no Chromium, or no page built).
+Exit codes: 0 pass, 1 fail, 77 skipped (no such browser, or no page built).
 """
+import collections
 import functools
 import http.server
 import os
@@ -21,12 +25,16 @@ sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
 sys.path.insert(0, os.path.join(HERE, '..'))
 sys.path.insert(0, HERE)
 
+import bidi  # noqa: E402
 import devtools  # noqa: E402
 import e2e  # noqa: E402
+import webdriver  # noqa: E402
 from script_driver import SKIP, Failure, argument_parser, check, run_cases  # noqa: E402
 
 WAIT = 10.0
-PAGE_FILES = ('index.html', 'quintoravela.js', 'quintoravela.wasm')
+# The page's files: the program (its WebAssembly inside), the offline worker, the manifest, the icon.
+PAGE_FILES = ('index.html', 'quintoravela.js', 'sw.js', 'manifest.webmanifest', 'icon.svg')
+ENGINES = ('chromium', 'firefox', 'webkit')
 
 # --- Keys as a US keyboard types them --------------------------------------------------------
 
@@ -43,6 +51,12 @@ NAMED = {'Enter': ('Enter', 13, '\r'), 'Escape': ('Escape', 27, ''), 'Backspace'
          'Home': ('Home', 36, ''), 'F1': ('F1', 112, ''), 'F5': ('F5', 116, ''), 'F12': ('F12', 123, '')}
 SHIFT = 8  # DevTools modifier bits: Alt 1, Ctrl 2, Meta 4, Shift 8
 CTRL = 2
+ALT = 1
+# The same keys as WebDriver names them (its private-use code points), for Firefox and WebKit.
+WEBDRIVER_KEYS = {'Enter': '\ue007', 'Escape': '\ue00c', 'Backspace': '\ue003', 'Tab': '\ue004',
+                  'ArrowUp': '\ue013', 'ArrowDown': '\ue015', 'Home': '\ue011', 'F1': '\ue031',
+                  'F5': '\ue035', 'F12': '\ue03c'}
+WEBDRIVER_MODIFIERS = ((CTRL, '\ue009'), (ALT, '\ue00a'), (SHIFT, '\ue008'))
 
 
 def key_of(character):
@@ -61,19 +75,28 @@ def key_of(character):
 
 
 class Page:
-    """The program's page in its own browser, served from its folder on a private port."""
+    """The program's page in its own browser of one engine, served from its folder on a private port."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, engine='chromium'):
+        self.folder = folder
+        self.engine = engine
         handler = functools.partial(QuietHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.server.requested = []  # the paths asked for, in order
+        self.server.failures = {}  # path: how many of its next requests get a 503
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.origin = 'http://127.0.0.1:%d' % self.server.server_address[1]
         self.browser = None
         try:
-            self.browser = devtools.Browser()
-            self.browser.open_page()
-            # Marks the moment the first prompt is in the page, and counts the timers the page sets.
-            self.browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': INSTRUMENT})
+            if engine == 'chromium':
+                self.browser = devtools.Browser()
+                self.browser.open_page()
+                # Marks the moment the first prompt is in the page, and counts the timers the page sets.
+                self.browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': INSTRUMENT})
+            elif engine == 'firefox':
+                self.browser = bidi.Browser()
+            else:
+                self.browser = webdriver.Browser()
         except Exception:
             self.close()
             raise
@@ -81,26 +104,72 @@ class Page:
     def close(self):
         if self.browser:
             self.browser.close()
-        self.server.shutdown()
-        self.server.server_close()
+        self.stop_server()
+
+    def stop_server(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+    def navigate(self, url):
+        if self.engine == 'chromium':
+            self.browser.call('Page.navigate', {'url': url})
+        else:
+            self.browser.navigate(url)
+
+    def reload(self):
+        if self.engine == 'chromium':
+            self.browser.call('Page.reload')
+        else:
+            self.browser.reload()
 
     def open(self, path='/'):
-        self.browser.call('Page.navigate', {'url': self.origin + path})
+        self.navigate(self.origin + path)
         self.wait_for_row(4, 'parametro a:')
 
     def evaluate(self, expression):
         return self.browser.evaluate(expression)
 
+    def set_viewport(self, width, height, scale=1, mobile=False):
+        if self.engine == 'chromium':
+            self.browser.call('Emulation.setDeviceMetricsOverride', {'width': width, 'height': height,
+                                                                     'deviceScaleFactor': scale, 'mobile': mobile})
+        else:
+            self.browser.set_viewport(width, height)
+
+    def click(self, x, y):
+        """A left click with the mouse at (x, y) in the viewport."""
+        if self.engine == 'chromium':
+            for kind in ('mousePressed', 'mouseReleased'):
+                self.browser.call('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y, 'button': 'left',
+                                                               'clickCount': 1})
+        else:
+            self.browser.perform([{'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
+                                   'actions': [{'type': 'pointerMove', 'x': int(x), 'y': int(y)},
+                                               {'type': 'pointerDown', 'button': 0},
+                                               {'type': 'pointerUp', 'button': 0}]}])
+
     def check_no_exception(self):
+        if self.engine != 'chromium':
+            return  # only the DevTools protocol reports them without the page's help
         self.evaluate('0')  # collects the events sent so far
         thrown = [e['params']['exceptionDetails'] for e in self.browser.events if e['method'] == 'Runtime.exceptionThrown']
         check(not thrown, 'the page threw: %s' % [(t.get('text'), t.get('exception', {}).get('description'))
                                                   for t in thrown])
 
+    def first_prompt(self):
+        """Milliseconds from the navigation's start until the program first waits for a key (a page
+        that does not mark that moment: until now, after its prompt was seen)."""
+        return self.evaluate("(performance.getEntriesByName('quintoravela-first-wait')[0] || performance).now ? "
+                             "performance.now() : performance.getEntriesByName('quintoravela-first-wait')[0].startTime")
+
     # --- Keys ---
 
     def key(self, name, modifiers=0):
-        if name in NAMED:
+        if self.engine != 'chromium':
+            self.browser.perform([{'type': 'key', 'id': 'keyboard', 'actions': webdriver_key(name, modifiers)}])
+        elif name in NAMED:
             code, virtual_key, text = NAMED[name]
             self.dispatch(code, name, virtual_key, text, modifiers)
         else:
@@ -115,8 +184,13 @@ class Page:
                                                      'windowsVirtualKeyCode': virtual_key, 'modifiers': modifiers})
 
     def type(self, text):
-        for character in text:
-            self.key('Enter' if character == '\r' else character)
+        names = ['Enter' if character == '\r' else character for character in text]
+        if self.engine != 'chromium':  # one request for the whole text, still one key event each
+            actions = [action for name in names for action in webdriver_key(name)]
+            self.browser.perform([{'type': 'key', 'id': 'keyboard', 'actions': actions}])
+            return
+        for name in names:
+            self.key(name)
 
     def paste(self, text):
         """A paste event with the text on the focused text field, as the browser sends for Ctrl+V."""
@@ -162,8 +236,27 @@ class Page:
         return self.wait_for(lambda screen, state: any(text in row for row in screen.texts()), repr(text), timeout)
 
 
+def webdriver_key(name, modifiers=0):
+    """WebDriver key actions: the modifiers held around one key (a named key or a character)."""
+    held = [value for bit, value in WEBDRIVER_MODIFIERS if modifiers & bit]
+    value = WEBDRIVER_KEYS.get(name, name)
+    return ([{'type': 'keyDown', 'value': key} for key in held] +
+            [{'type': 'keyDown', 'value': value}, {'type': 'keyUp', 'value': value}] +
+            [{'type': 'keyUp', 'value': key} for key in reversed(held)])
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    """python3 -m http.server's own handler, without its request log."""
+    """python3 -m http.server's own handler, without its request log; it notes each path asked
+    for, and answers 503 to the requests the test tells it to fail."""
+
+    def send_head(self):
+        path = self.path.split('?')[0]
+        self.server.requested.append(path)
+        if self.server.failures.get(path, 0) > 0:
+            self.server.failures[path] -= 1
+            self.send_error(503)
+            return None
+        return super().send_head()
 
     def log_message(self, *arguments):
         pass
@@ -320,19 +413,17 @@ def esc_ends(page):
     page.wait_for(lambda screen, state: state['ended'], 'the offer to start again')
     box = page.evaluate("(() => { const b = document.getElementById('again').getBoundingClientRect(); "
                         "return [b.x + b.width / 2, b.y + b.height / 2]; })()")
-    for kind in ('mousePressed', 'mouseReleased'):
-        page.browser.call('Input.dispatchMouseEvent', {'type': kind, 'x': box[0], 'y': box[1], 'button': 'left',
-                                                       'clickCount': 1})
+    page.click(*box)
     page.wait_for(lambda screen, state: screen.text(3) == 'parametro a:' and not state['ended'],
                   'a new start after a click on the button')
 
 
 def browser_keys(page):
     """Keys the browser would act on (F5 reloads, Ctrl+R too) reach the program: each starts a new
-    pass, and the page is not reloaded; so do F1, an arrow, Tab and Enter."""
+    pass, and the page is not reloaded; so do F1, an arrow and Enter."""
     page.open()
     page.evaluate('window.notReloaded = true')
-    for name, modifiers in (('F5', 0), ('r', CTRL), ('F1', 0), ('ArrowUp', 0), ('Tab', 0), ('Enter', 0), ('F12', 0)):
+    for name, modifiers in (('F5', 0), ('r', CTRL), ('F1', 0), ('ArrowUp', 0), ('Enter', 0), ('F12', 0)):
         enter_trinomial(page, '1', '1', '1')
         page.wait_for_text('Esc per finire.')
         page.key(name, modifiers)
@@ -407,15 +498,36 @@ def on_screen_keyboard(page):
 
 
 def phone_portrait(page):
-    """The screen fits the window, and again when the window changes: on a phone held upright the
-    whole 80 x 25 screen shows, smaller."""
+    """On a phone held upright the text stays readable (at least 12 CSS pixels): the 80 columns
+    scroll sideways and follow the cursor, which is always in view; a tap anywhere on the page,
+    not only on the console, brings up the on-screen keyboard (focuses the text field)."""
     page.open()
     check_fits(page, 'a desktop window')
-    page.browser.call('Emulation.setDeviceMetricsOverride', {'width': 360, 'height': 740, 'deviceScaleFactor': 2,
-                                                             'mobile': True})
-    page.wait_for(lambda screen, state: page.evaluate(FITS)['fits'], 'the screen fitted to a phone')
-    size = check_fits(page, 'a phone held upright')
-    check(size['width'] < 361, 'the screen is wider than the phone: %s' % size)
+    page.browser.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+    page.set_viewport(360, 740, scale=2, mobile=True)
+    page.open()
+    size = page.evaluate("parseFloat(getComputedStyle(document.getElementById('console')).fontSize)")
+    print('font size on a 360 x 740 phone: %g CSS px' % size)
+    check(size >= 12, 'the text is %g CSS px on a phone' % size)
+    page.type('1' + ' ' * 59)  # the cursor 60 columns on, off a phone's window
+    page.wait_for(lambda screen, state: state['cursor'].get('column') == 73, 'the cursor at column 74')
+    cursor_in_view = """(() => {  // in the part of the page that the phone shows
+        const box = document.getElementById('cursor').getBoundingClientRect();
+        const view = visualViewport;
+        return [box.left - view.offsetLeft, box.right - view.offsetLeft, box.top - view.offsetTop,
+                box.bottom - view.offsetTop, view.width, view.height];
+    })()"""
+    left, right, top, bottom, width, height = page.evaluate(cursor_in_view)
+    check(0 <= left and right <= width and 0 <= top and bottom <= height,
+          'the cursor is out of view at %s in %d x %d' % ((left, right, top, bottom), width, height))
+    tap_below = page.evaluate("document.documentElement.clientHeight - 5")
+    for kind in ('touchStart', 'touchEnd'):
+        points = [{'x': 180, 'y': tap_below}] if kind == 'touchStart' else []
+        page.browser.call('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+    check(page.evaluate("document.activeElement === document.getElementById('typing')"),
+          'a tap below the console leaves the text field without focus')
+    page.browser.call('Input.insertText', {'text': '\n'})
+    page.wait_for_row(5, 'parametro b:')
 
 
 FITS = """(() => {
@@ -436,13 +548,13 @@ def check_fits(page, window):
 
 
 def served_alone(page):
-    """The page needs its three files from its own folder and nothing else."""
+    """The page needs its own files from its own folder and nothing else."""
     page.open()
-    requests = page.browser.requests()
+    requests = [url for url in page.browser.requests() if not url.startswith('data:')]
     strangers = [url for url in requests if not url.startswith(page.origin + '/')]
     check(not strangers, 'requests elsewhere: %s' % strangers)
-    names = sorted({url[len(page.origin) + 1:] or 'index.html' for url in requests})
-    check(names == sorted(PAGE_FILES), 'requested %s' % names)
+    names = {url[len(page.origin) + 1:] or 'index.html' for url in requests}
+    check(names <= set(PAGE_FILES) and {'index.html', 'quintoravela.js'} <= names, 'requested %s' % sorted(names))
 
 
 def idle(page):
@@ -467,17 +579,275 @@ def idle(page):
 
 
 def size_budget(folder):
-    """The page's .js and .wasm together: at most 300 kB."""
+    """Everything the page is made of, the program, offline worker and manifest included: at most 300 kB."""
     sizes = {name: os.path.getsize(os.path.join(folder, name)) for name in PAGE_FILES}
-    print('sizes: %s; .js + .wasm = %d bytes' % (sizes, sizes['quintoravela.js'] + sizes['quintoravela.wasm']))
-    check(sizes['quintoravela.js'] + sizes['quintoravela.wasm'] <= 300 * 1000, 'over 300 kB')
+    print('sizes: %s; in all %d bytes' % (sizes, sum(sizes.values())))
+    check(sum(sizes.values()) <= 300 * 1000, 'over 300 kB')
 
 
-CASES = {name: worked_example(name) for name in e2e.WORKED}
-CASES.update({
+def worked_examples(page):
+    """Every worked example, each typed after a fresh load, in one browser."""
+    for name in e2e.WORKED:
+        worked_example(name)(page)
+
+
+WINDOWS = ((1024, 768), (800, 600), (600, 740), (447, 600))
+
+
+def fits_the_window(page):
+    """At each window size the whole screen shows, none of its columns cut off on either side."""
+    page.open()
+    for width, height in WINDOWS:
+        page.set_viewport(width, height)
+        try:
+            page.wait_for(lambda screen, state: page.evaluate(FITS)['fits'], 'the screen fitted', timeout=3)
+        except Failure:
+            raise Failure('the screen does not fit %d x %d: %s' % (width, height, page.evaluate(FITS)))
+        check(page.evaluate("document.getElementById('screen').children[3].textContent").startswith('parametro a:'),
+              'row 4 changed at %d x %d' % (width, height))
+
+
+PROGRAM_FILES = ('/quintoravela.js', '/quintoravela.wasm')  # the program, with its WebAssembly inside or beside
+
+
+def one_download_per_load(page):
+    """The program is downloaded once per load, exactly once on the first: a first visit and two
+    reloads, after which nothing at all is downloaded twice in one load. (On the first visit an
+    engine whose cache the offline store cannot read, WebKit, fetches the page's small files again
+    to keep them.) Prints the time to the first prompt."""
+    loads = []
+    for load in range(3):
+        before = len(page.server.requested)
+        if load == 0:
+            page.open()
+        else:
+            page.reload()
+            page.wait_for_row(4, 'parametro a:')
+        time.sleep(0.5)  # a second download would come now
+        loads.append(collections.Counter(page.server.requested[before:]))
+        print('%s: first prompt after %.0f ms; requests %s' % ('first load' if load == 0 else 'reload',
+                                                               page.first_prompt(), dict(loads[-1])))
+    check(loads[0]['/quintoravela.js'] == 1, 'the first load asked for the program %d times' % loads[0]['/quintoravela.js'])
+    for number, load in enumerate(loads):
+        twice = {path: count for path, count in load.items() if count > 1 and (number > 0 or path in PROGRAM_FILES)}
+        check(not twice, 'load %d downloaded more than once: %s' % (number + 1, twice))
+
+
+def from_disk(page):
+    """The page opened from its folder on disk (file://) works as served: the worked example."""
+    page.navigate('file://' + os.path.abspath(os.path.join(page.folder, 'index.html')))
+    page.wait_for_row(4, 'parametro a:')
+    enter_trinomial(page, '1', '-5', '6')
+    expect_screen(page, 'worked_1_-5_6')
+
+
+def no_accessibility_violations(page):
+    """axe-core finds nothing to report: at a prompt, and with the offer to start again."""
+    axe = os.path.join(HERE, 'node_modules', 'axe-core', 'axe.min.js')
+    check(os.path.exists(axe), 'axe-core is not installed (scripts/install-test-dependencies.sh installs it)')
+    page.open()
+    with open(axe, encoding='utf-8') as source:
+        page.evaluate(source.read() + '\n;0')
+    run = ("axe.run(document).then((r) => r.violations.map((v) => v.id + ': ' + v.help + ' ' + "
+           "v.nodes.map((n) => n.target.join(' ')).join(', ')))")
+    violations = page.evaluate(run)
+    check(not violations, 'axe-core at a prompt: %s' % violations)
+    enter_trinomial(page, '1', '-5', '6')
+    expect_screen(page, 'worked_1_-5_6')
+    page.key('Escape')
+    page.wait_for(lambda screen, state: state['ended'], 'the offer to start again')
+    violations = page.evaluate(run)
+    check(not violations, 'axe-core at the end: %s' % violations)
+
+
+SPOKEN = """(() => ({
+    role: document.getElementById('spoken').getAttribute('role'),
+    lines: Array.from(document.getElementById('spoken').children, (line) => line.textContent),
+    typed: document.getElementById('typed').textContent,
+}))()"""
+
+
+def spoken_lines(page):
+    """Screen readers hear what the program writes: the log (role=log) gets the prompts, the
+    result lines, "Non trovo la soluzione" and "Esc per finire.", each once, never the whole
+    screen again; the line being typed is exposed as the console's description."""
+    page.open()
+    page.type('-1')
+    page.wait_for_row(4, 'parametro a: -1')
+    spoken = page.evaluate(SPOKEN)
+    check(spoken['role'] == 'log', 'the lines are in a %r' % spoken['role'])
+    check(spoken['typed'] == 'parametro a: -1', 'the line being typed reads %r' % spoken['typed'])
+    check('parametro a: -1' not in spoken['lines'], 'each typed character was announced: %s' % spoken['lines'])
+    page.key('Backspace')
+    page.key('Backspace')
+    page.type('1\r-5\r6\r')
+    screen, _ = expect_screen(page, 'worked_1_-5_6')
+    results = [row for row in screen.texts() if ' = ' in row]
+    page.key('x')
+    page.wait_for_row(4, 'parametro a:')
+    enter_trinomial(page, '1', '1', '1')
+    page.wait_for_text('Non trovo la soluzione')
+    page.wait_for_text('Esc per finire.')
+    lines = page.wait_for(lambda screen, state: page.evaluate(SPOKEN)['lines'][-1:] == ['Esc per finire.'],
+                          'the last line spoken')
+    lines = page.evaluate(SPOKEN)['lines']
+    print('spoken: %s' % lines)
+    for line in results + ['Non trovo la soluzione', 'parametro b:', 'parametro c:']:
+        check(line in lines, '%r was not spoken: %s' % (line, lines))
+    for line in results + ['Scomposizione del trinomio ax\u00b2+bx+c']:
+        check(lines.count(line) == 1, '%r was spoken %d times: %s' % (line, lines.count(line), lines))
+    check(lines.count('Esc per finire.') == 2, 'two passes, "Esc per finire." spoken %d times' %
+          lines.count('Esc per finire.'))
+    check(len(lines) < 2 * e2e.ROWS, '%d lines spoken for two passes' % len(lines))
+
+
+LAST_KEY = """(() => {
+    window.qvLastKey = null;
+    window.addEventListener('keydown', (event) => { window.qvLastKey = [event.key, event.defaultPrevented]; });
+})()"""
+
+
+def tab_leaves(page):
+    """Tab leaves the console (no keyboard trap); the page says so; the console has the keys at
+    the start and again after a click on it."""
+    page.open()
+    in_console = "document.getElementById('console').contains(document.activeElement)"
+    check(page.evaluate(in_console), 'the console does not have the keys at the start')
+    check('Tab' in page.evaluate("document.getElementById('help').textContent"), 'the page does not name Tab')
+    page.evaluate(LAST_KEY)
+    page.key('Tab')
+    check(page.evaluate('window.qvLastKey') == ['Tab', False], 'Tab was taken: %s' % page.evaluate('window.qvLastKey'))
+    check(not page.evaluate(in_console), 'Tab left the focus in the console')
+    box = page.evaluate("(() => { const b = document.getElementById('screen').getBoundingClientRect(); "
+                        "return [b.x + b.width / 2, b.y + b.height / 2]; })()")
+    page.click(*box)
+    check(page.evaluate(in_console), 'a click on the console does not give it the keys')
+    page.type('1\r-5\r6\r')
+    expect_screen(page, 'worked_1_-5_6')
+
+
+# Browser keys that the program ignores at a prompt: (key, code, Ctrl, Alt).
+BROWSER_KEYS = (('=', 'Equal', True, False), ('-', 'Minus', True, False), ('0', 'Digit0', True, False),
+                ('+', 'Equal', True, False), ('f', 'KeyF', True, False), ('F11', 'F11', False, False),
+                ('F6', 'F6', False, False), ('l', 'KeyL', True, False), ('d', 'KeyD', False, True),
+                ('ArrowLeft', 'ArrowLeft', False, True), ('ArrowRight', 'ArrowRight', False, True))
+
+
+def keys_left_to_browser(page):
+    """Zoom, find, full screen, the address bar and history keep their browser meaning: the page
+    does not take them (they are not cancelled) and the program never sees them; AltGr with the
+    same keys (Ctrl+Alt) still types for the program."""
+    page.open()
+    taken = page.evaluate("""(%s).filter(([key, code, ctrl, alt]) => {
+        const event = new KeyboardEvent('keydown', {key, code, ctrlKey: ctrl, altKey: alt, bubbles: true,
+                                                    cancelable: true});
+        return !document.getElementById('console').dispatchEvent(event);
+    })""" % json_string(BROWSER_KEYS))
+    check(not taken, 'the page takes these browser keys: %s' % taken)
+    time.sleep(0.2)
+    page.wait_for_row(4, 'parametro a:', timeout=0)
+    page.key('0', CTRL | ALT)  # AltGr+0 on a keyboard where it types a character
+    page.wait_for_row(4, 'parametro a: 0')
+    page.key('Backspace')
+    page.type('1\r-5\r6\r')
+    expect_screen(page, 'worked_1_-5_6')
+
+
+WINDOW_ZOOM = "parseFloat(getComputedStyle(document.getElementById('console')).fontSize) * devicePixelRatio"
+
+
+def zoom(page):
+    """Zooming in to 200% enlarges the text on the screen, as on any page (the page's viewport
+    halves in CSS pixels, each of which takes two of the screen's)."""
+    page.set_viewport(1024, 768)
+    page.open()
+    normal = page.evaluate(WINDOW_ZOOM)
+    page.set_viewport(512, 384, scale=2)
+    page.wait_for(lambda screen, state: page.evaluate(FITS)['fits'] or True, 'the zoomed page')
+    time.sleep(0.2)
+    zoomed = page.evaluate(WINDOW_ZOOM)
+    print('text on the screen: %.1f px at 100%%, %.1f px at 200%%' % (normal, zoomed))
+    check(zoomed > 1.2 * normal, 'at 200%% the text is %.1f screen pixels, at 100%% %.1f' % (zoomed, normal))
+
+
+REACH = """(() => {
+    const view = document.documentElement;
+    const styles = [getComputedStyle(document.body).overflow, getComputedStyle(view).overflow];
+    const parts = ['console', 'ended', 'help'].filter((id) => document.getElementById(id)).map((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        return [id, box.left + scrollX, box.top + scrollY, box.right + scrollX, box.bottom + scrollY];
+    });
+    return {styles, parts, scroll: [view.scrollWidth, view.scrollHeight]};
+})()"""
+
+
+def tiny_window(page):
+    """In a 100 x 100 window every part of the page can be scrolled to: nothing lies above or to
+    the left of the page's start, nothing is clipped away."""
+    page.set_viewport(100, 100)
+    page.open()
+    reach = page.evaluate(REACH)
+    check('hidden' not in reach['styles'], 'the page cannot scroll: overflow %s' % reach['styles'])
+    for name, left, top, right, bottom in reach['parts']:
+        check(left >= 0 and top >= 0 and right <= reach['scroll'][0] + 0.5 and bottom <= reach['scroll'][1] + 0.5,
+              '#%s at %s is out of reach in %s' % (name, (left, top, right, bottom), reach['scroll']))
+
+
+def offline(page):
+    """After one visit the page loads and runs without a connection, and can be installed."""
+    page.open()
+    page.evaluate('navigator.serviceWorker.ready.then(() => 0)')
+    page.wait_for(lambda screen, state: page.evaluate(
+        "caches.open('quintoravela').then((c) => c.keys()).then((k) => k.length)") >= 4, 'the stored files')
+    errors = page.browser.call('Page.getInstallabilityErrors')['installabilityErrors']
+    check(not errors, 'not installable: %s' % errors)
+    page.stop_server()
+    page.reload()
+    page.wait_for_row(4, 'parametro a:')
+    enter_trinomial(page, '1', '-5', '6')
+    expect_screen(page, 'worked_1_-5_6')
+
+
+def download_retry(page):
+    """A failed download of the program is not final: the page says what went wrong, and Enter
+    tries again."""
+    page.server.failures['/quintoravela.js'] = 1
+    page.navigate(page.origin + '/')
+    _, state = page.wait_for(lambda screen, state: state['ended'], 'the failure shown')
+    why = page.evaluate("document.getElementById('why').textContent")
+    check('503' in why, 'the page says %r' % why)
+    page.key('Enter')
+    page.wait_for_row(4, 'parametro a:')
+    enter_trinomial(page, '1', '-5', '6')
+    expect_screen(page, 'worked_1_-5_6')
+
+
+def composition(page):
+    """An input method's composed text that the console cannot show types nothing, and its
+    replacement takes nothing back: ê2.5, then に, にほ composed and 日本 committed leave ê2.5."""
+    page.browser.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+    page.open()
+    page.evaluate("document.getElementById('typing').focus()")
+    for text in ('\u00ea', '2', '.', '5'):
+        page.browser.call('Input.insertText', {'text': text})
+    page.wait_for_row(4, 'parametro a: \u00ea2.5')
+    for text in ('\u306b', '\u306b\u307b'):
+        page.browser.call('Input.imeSetComposition', {'text': text, 'selectionStart': len(text),
+                                                      'selectionEnd': len(text)})
+    page.browser.call('Input.insertText', {'text': '\u65e5\u672c'})
+    page.browser.call('Input.insertText', {'text': '7'})
+    page.wait_for_row(4, 'parametro a: \u00ea2.57')
+
+
+# Each case with the engines it runs in.
+CASES = {name: (worked_example(name), ('chromium',)) for name in e2e.WORKED}
+EVERY_ENGINE = {'worked_examples': worked_examples, 'esc_ends': esc_ends, 'fits_the_window': fits_the_window,
+                'one_download_per_load': one_download_per_load, 'from_disk': from_disk}
+CASES.update({name: (case, ENGINES if name != 'worked_examples' else ('firefox', 'webkit'))
+              for name, case in EVERY_ENGINE.items()})
+CASES.update({name: (case, ('chromium',)) for name, case in {
     'second_pass': second_pass,
     'example_path': example_path,
-    'esc_ends': esc_ends,
     'browser_keys': browser_keys,
     'line_editing': line_editing,
     'paste': paste,
@@ -486,15 +856,28 @@ CASES.update({
     'phone_portrait': phone_portrait,
     'served_alone': served_alone,
     'idle': idle,
-})
+    'no_accessibility_violations': no_accessibility_violations,
+    'spoken_lines': spoken_lines,
+    'tab_leaves': tab_leaves,
+    'keys_left_to_browser': keys_left_to_browser,
+    'zoom': zoom,
+    'tiny_window': tiny_window,
+    'offline': offline,
+    'download_retry': download_retry,
+    'composition': composition,
+}.items()})
 FOLDER_CASES = {'size_budget': size_budget}  # need no browser
+MISSING = {'chromium': devtools.chromium_missing, 'firefox': bidi.firefox_missing, 'webkit': webdriver.webkit_missing}
 
 
 def main():
     parser = argument_parser(__doc__)
     parser.add_argument('--page', help='the folder with the built page')
+    parser.add_argument('--engine', choices=ENGINES, default='chromium', help='the browser engine (chromium)')
     options = parser.parse_args()
-    known = dict(CASES, **FOLDER_CASES)
+    known = {name: case for name, (case, engines) in CASES.items() if options.engine in engines}
+    if options.engine == 'chromium':
+        known.update(FOLDER_CASES)
     if options.list:
         print('\n'.join(known))
         return 0
@@ -504,22 +887,23 @@ def main():
         print('no page built in %s: browser tests skipped' % options.page)
         return SKIP
     names = options.case or list(known)
-    if any(name in CASES for name in names) and devtools.chromium_missing():
-        print('Chromium is missing: browser tests skipped')
+    if any(name in CASES for name in names) and MISSING[options.engine]():
+        print('%s is missing: browser tests skipped' % options.engine)
         return SKIP
 
     def run_case(name):
         if name in FOLDER_CASES:
             FOLDER_CASES[name](options.page)
             return
-        page = Page(options.page)
+        page = Page(options.page, options.engine)
         try:
-            CASES[name](page)
+            known[name](page)
             page.check_no_exception()
         finally:
             page.close()
 
-    return run_cases(parser, names, known, run_case, (Failure, devtools.ProtocolError))
+    return run_cases(parser, names, known, run_case,
+                     (Failure, devtools.ProtocolError, bidi.ProtocolError, webdriver.ProtocolError))
 
 
 if __name__ == '__main__':

@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/web/page_keys.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 
@@ -102,3 +104,12 @@ bool WebConsole::wait_for_input() {
 }
 
 }  // namespace qv
+
+// Whether a character that arrives as text (an on-screen keyboard's field) gives the console a
+// key. The page takes back with Backspace only the characters that typed something: one outside
+// code page 850 left nothing on the line to erase.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_character_types(std::uint32_t code_point) {
+  std::string key;
+  qv::append_utf8(key, static_cast<char32_t>(code_point));
+  return qv::page_key_press("", key, 0).has_value() ? 1 : 0;
+}
