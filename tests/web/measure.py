@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Figures of the web page in headless Chromium on this machine (not a test: it prints them).
+"""Figures of the web page on this machine (not a test: it prints them), in headless Chromium
+or, with --engine, in Firefox ESR or WebKitGTK (first prompts only).
 
-    measure.py --page build/web/page [--starts 10] [--passes 20]
+    measure.py --page build/web/page [--engine chromium] [--starts 10] [--passes 20]
 
 - sizes of the page's files;
 - first prompt: milliseconds from the navigation's start until "parametro a:" is in #screen,
@@ -22,17 +23,23 @@ sys.path.insert(0, HERE)
 import web_e2e  # noqa: E402
 
 
-def first_prompts(folder, starts):
+def first_prompt(page):
+    if page.engine == 'chromium':
+        return page.evaluate('window.qvTest.firstPrompt')  # seen by the page's own observer
+    return page.first_prompt()
+
+
+def first_prompts(folder, starts, engine):
     cold, warm = [], []
     for _ in range(starts):
-        page = web_e2e.Page(folder)
+        page = web_e2e.Page(folder, engine)
         try:
             page.open()
-            cold.append(page.evaluate('window.qvTest.firstPrompt'))
+            cold.append(first_prompt(page))
             for _ in range(3):
-                page.browser.call('Page.reload')
+                page.reload()
                 page.wait_for(lambda screen, state: screen.text(3) == 'parametro a:', 'the prompt after a reload')
-                warm.append(page.evaluate('window.qvTest.firstPrompt'))
+                warm.append(first_prompt(page))
         finally:
             page.close()
     return cold, warm
@@ -83,12 +90,15 @@ def main():
     parser.add_argument('--starts', type=int, default=10)
     parser.add_argument('--passes', type=int, default=20)
     parser.add_argument('--idle-seconds', type=float, default=10)
+    parser.add_argument('--engine', choices=web_e2e.ENGINES, default='chromium')
     options = parser.parse_args()
-    sizes = {name: os.path.getsize(os.path.join(options.page, name)) for name in web_e2e.PAGE_FILES}
-    print('sizes: %s; .js + .wasm %d bytes' % (sizes, sizes['quintoravela.js'] + sizes['quintoravela.wasm']))
-    cold, warm = first_prompts(options.page, options.starts)
-    print('first prompt, first visit: ' + describe(cold))
-    print('first prompt, reload:      ' + describe(warm))
+    sizes = {name: os.path.getsize(os.path.join(options.page, name)) for name in sorted(os.listdir(options.page))}
+    print('sizes: %s; in all %d bytes' % (sizes, sum(sizes.values())))
+    cold, warm = first_prompts(options.page, options.starts, options.engine)
+    print('%s, first prompt, first visit: %s' % (options.engine, describe(cold)))
+    print('%s, first prompt, reload:      %s' % (options.engine, describe(warm)))
+    if options.engine != 'chromium':
+        return 0
     keys, typing, catching_up, kept = typed_ahead(options.page, options.passes)
     print('typed ahead: %d passes (%d keys) sent in %.2f s; the last pass shown %.0f ms after the last key; '
           'every pass kept in order: %s' % (options.passes, keys, typing, catching_up * 1000, kept))

@@ -796,7 +796,9 @@ def tiny_window(page):
 def offline(page):
     """After one visit the page loads and runs without a connection, and can be installed."""
     page.open()
-    page.evaluate('navigator.serviceWorker.ready.then(() => 0)')
+    check(page.evaluate('Promise.race([navigator.serviceWorker.ready.then(() => true), '
+                        'new Promise((resolve) => setTimeout(resolve, %d, false))])' % (WAIT * 1000)),
+          'no service worker took the page within %gs' % WAIT)
     page.wait_for(lambda screen, state: page.evaluate(
         "caches.open('quintoravela').then((c) => c.keys()).then((k) => k.length)") >= 4, 'the stored files')
     errors = page.browser.call('Page.getInstallabilityErrors')['installabilityErrors']
