@@ -396,10 +396,6 @@
         .catch(failed);
   }
 
-  // exit() ends the program by throwing its exit status out of the last resumed wait.
-  window.addEventListener('unhandledrejection', (event) => {
-    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
-  });
   again.addEventListener('click', start);
 
   // After one visit the page works without a connection, and can be installed: the page stores

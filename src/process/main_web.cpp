@@ -1,8 +1,6 @@
 // Entry point in a web page: the program in the page's console, built to WebAssembly.
 #include <emscripten.h>
 
-#include <cstdlib>
-
 #include "platform/system_clock.h"
 #include "platform/web/web_console.h"
 #include "process/start_up.h"
@@ -17,6 +15,8 @@ int main() {
   const int exit_code = qv::run_program(console, window_frame, clock);
   console.present();
   page_ended(exit_code);
-  // A return from main after the program has been suspended would be lost.
-  std::exit(exit_code);
+  // The page has the exit status. Once the program has been suspended, main's return reaches no
+  // caller and ends nothing more; exit() would end it by throwing the status out of the page's
+  // last resumed wait, an uncaught exception in some browsers.
+  return exit_code;
 }

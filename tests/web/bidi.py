@@ -126,6 +126,8 @@ class Browser:
             host, port = self._listening_address(time.monotonic() + 60)
             self.socket = WebSocket(host, port, '/session')
             self.call('session.new', {'capabilities': {'alwaysMatch': {'acceptInsecureCerts': True}}})
+            # Errors that the page's scripts throw come as log entries of type "javascript".
+            self.call('session.subscribe', {'events': ['log.entryAdded']})
             self.context = self.call('browsingContext.getTree', {})['contexts'][0]['context']
             self.set_viewport(width, height)
         except Exception:
@@ -181,6 +183,12 @@ class Browser:
                 self.events.append(answer)
 
     # --- What every engine's client offers the tests ---
+
+    def thrown(self):
+        """The errors the page's scripts threw so far."""
+        self.evaluate('0')  # collects the events sent so far
+        return [e['params'].get('text') for e in self.events
+                if e.get('method') == 'log.entryAdded' and e['params'].get('type') == 'javascript']
 
     def navigate(self, url):
         self.call('browsingContext.navigate', {'context': self.context, 'url': url, 'wait': 'complete'}, timeout=60)

@@ -26,7 +26,9 @@ import web_e2e  # noqa: E402
 def first_prompt(page):
     if page.engine == 'chromium':
         return page.evaluate('window.qvTest.firstPrompt')  # seen by the page's own observer
-    return page.first_prompt()
+    # Elsewhere no script runs before the page's own: the time just after the test saw the prompt
+    # (an upper bound, within one poll of it), measured alike on any version of the page.
+    return page.evaluate('performance.now()')
 
 
 def first_prompts(folder, starts, engine):

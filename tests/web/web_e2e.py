@@ -151,8 +151,10 @@ class Page:
                                                {'type': 'pointerUp', 'button': 0}]}])
 
     def check_no_exception(self):
+        if self.engine == 'firefox':
+            check(not self.browser.thrown(), 'the page threw: %s' % self.browser.thrown())
         if self.engine != 'chromium':
-            return  # only the DevTools protocol reports them without the page's help
+            return  # classic WebDriver does not report them
         self.evaluate('0')  # collects the events sent so far
         thrown = [e['params']['exceptionDetails'] for e in self.browser.events if e['method'] == 'Runtime.exceptionThrown']
         check(not thrown, 'the page threw: %s' % [(t.get('text'), t.get('exception', {}).get('description'))
