@@ -34,6 +34,8 @@ install_missing() {
 install_missing "${packages[@]}"
 # libFuzzer and the sanitizers' run-time come in a package named after clang's major version.
 install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
-# The browser tests' accessibility checker, from npm at the version tests/web/package.json pins;
-# no lock file is written.
-(cd "$(dirname "$0")/../tests/web" && npm install --no-package-lock --no-audit --no-fund --silent)
+
+# axe-core, the browser tests' accessibility checker: the version pinned in tests/web/package.json,
+# installed beside it (tests/web/node_modules), no lock file written. Debian's nodejs comes without npm.
+command -v npm > /dev/null || install_missing npm
+npm install --prefix "$(dirname "$0")/../tests/web" --no-package-lock --no-audit --no-fund --silent

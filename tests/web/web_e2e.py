@@ -664,6 +664,7 @@ def no_accessibility_violations(page):
 
 SPOKEN = """(() => ({
     role: document.getElementById('spoken').getAttribute('role'),
+    describedBy: (document.getElementById('console').getAttribute('aria-describedby') || '').split(' '),
     lines: Array.from(document.getElementById('spoken').children, (line) => line.textContent),
     typed: document.getElementById('typed').textContent,
 }))()"""
@@ -679,6 +680,7 @@ def spoken_lines(page):
     spoken = page.evaluate(SPOKEN)
     check(spoken['role'] == 'log', 'the lines are in a %r' % spoken['role'])
     check(spoken['typed'] == 'parametro a: -1', 'the line being typed reads %r' % spoken['typed'])
+    check('typed' in spoken['describedBy'], 'the console is described by %s' % spoken['describedBy'])
     check('parametro a: -1' not in spoken['lines'], 'each typed character was announced: %s' % spoken['lines'])
     page.key('Backspace')
     page.key('Backspace')
