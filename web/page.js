@@ -406,7 +406,7 @@
   function keepForOffline(program) {
     if (!('serviceWorker' in navigator) || !('caches' in window) || navigator.serviceWorker.controller) return;
     const others = ['./', 'manifest.webmanifest', 'icon.svg'].map((file) => new Request(file, {cache: 'force-cache'}));
-    caches.open(STORE)
+    Promise.resolve().then(() => caches.open(STORE)) // a private window may refuse the store at once
         .then((store) => Promise.all([store.put(PROGRAM, program), store.addAll(others)]))
         .then(() => navigator.serviceWorker.register('sw.js'))
         .catch((error) => console.warn('not kept for use offline:', error));
