@@ -117,6 +117,8 @@ class Page:
             self.browser.call('Page.navigate', {'url': url})
         else:
             self.browser.navigate(url)
+        if self.engine == 'webkit':
+            self.evaluate(COLLECT_ERRORS)
 
     def reload(self):
         if self.engine == 'chromium':
@@ -153,8 +155,11 @@ class Page:
     def check_no_exception(self):
         if self.engine == 'firefox':
             check(not self.browser.thrown(), 'the page threw: %s' % self.browser.thrown())
+        if self.engine == 'webkit':
+            thrown = self.evaluate('window.qvThrown || []')
+            check(not thrown, 'the page threw: %s' % thrown)
         if self.engine != 'chromium':
-            return  # classic WebDriver does not report them
+            return
         self.evaluate('0')  # collects the events sent so far
         thrown = [e['params']['exceptionDetails'] for e in self.browser.events if e['method'] == 'Runtime.exceptionThrown']
         check(not thrown, 'the page threw: %s' % [(t.get('text'), t.get('exception', {}).get('description'))
@@ -285,6 +290,18 @@ INSTRUMENT = r'''
     if (original) window[name] = function (...args) { window.qvTest.timers++; return original.apply(this, args); };
   }
 })();
+'''
+
+# Classic WebDriver reports no errors: the page collects those thrown after it loaded (the test
+# cannot run a script before the page's own).
+COLLECT_ERRORS = r'''
+(() => {
+  window.qvThrown = [];
+  window.addEventListener('error', (event) => { window.qvThrown.push(String(event.message)); });
+  window.addEventListener('unhandledrejection', (event) => {
+    window.qvThrown.push('unhandled rejection: ' + String(event.reason && (event.reason.message || event.reason)));
+  });
+})()
 '''
 
 READ_SCREEN = r'''
