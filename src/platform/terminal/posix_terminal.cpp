@@ -1,19 +1,14 @@
 #include "platform/terminal/posix_terminal.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#ifdef QV_SELECT_WAITS
-#include <sys/select.h>
-#endif
-#include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstring>
+
+#include "platform/terminal/posix_signals.h"
 
 namespace qv {
 
@@ -22,9 +17,6 @@ namespace {
 // How long a stretch of output without a key wait may change the model before it reaches the screen.
 constexpr auto frame_interval = std::chrono::milliseconds(50);
 constexpr std::size_t read_size = 4096;
-// How long a signal handler waits, each time, for the terminal to take its bytes: a terminal
-// that stopped reading must not keep the program from ending.
-constexpr int handler_patience_ms = 250;
 
 // Bytes that switch the terminal's extras on and off.
 constexpr std::string_view push_title = "\x1b[22;2t";
@@ -36,278 +28,6 @@ constexpr std::string_view protocol_push = "\x1b[>1u";  // flag 1: Esc and Alt k
 constexpr std::string_view protocol_pop = "\x1b[<u";
 constexpr std::string_view plain_look = "\x1b[0m\x1b[?25h";
 
-// Room for every signal number of the platforms this builds on (Linux has 64, the BSDs up to 128).
-constexpr int signal_slots = 129;
-
-// The bytes a signal handler sends when the program leaves the terminal and when it comes
-// back. Two copies: the main code fills the one not in use and then switches, so a handler
-// always finds a whole one.
-struct Published {
-  char leave[256] = {};
-  std::size_t leave_length = 0;
-  char enter[64] = {};
-  std::size_t enter_length = 0;
-};
-
-// What the signal handlers need, set up by the one PosixTerminal of the process.
-struct SignalSide {
-  int keyboard = -1;
-  int screen = -1;
-  int wake_read = -1;
-  int wake_write = -1;
-  termios saved{};
-  termios raw{};
-  Published published[2];
-  volatile sig_atomic_t published_index = 0;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t left = 0;
-  bool handled[signal_slots] = {};
-  struct sigaction previous[signal_slots] = {};
-};
-SignalSide side;
-
-// Waits until one of `readers` has bytes (or its end), or `writer` takes bytes, or the timeout
-// (-1: none) passes. Returns the count of ready descriptors, 0 on timeout, -1 on an error.
-int wait_for(const int* readers, int reader_count, int writer, int timeout_ms) {
-#ifdef QV_SELECT_WAITS
-  // macOS's poll() does not take terminal devices (it reports POLLNVAL on /dev/tty); select() does.
-  bool fits = writer < FD_SETSIZE;
-  for (int i = 0; i < reader_count; ++i) fits = fits && readers[i] < FD_SETSIZE;
-  if (fits) {
-    fd_set readable;
-    fd_set writable;
-    FD_ZERO(&readable);
-    FD_ZERO(&writable);
-    int highest = -1;
-    for (int i = 0; i < reader_count; ++i) {
-      if (readers[i] < 0) continue;
-      FD_SET(readers[i], &readable);
-      highest = std::max(highest, readers[i]);
-    }
-    if (writer >= 0) {
-      FD_SET(writer, &writable);
-      highest = std::max(highest, writer);
-    }
-    timeval timeout{timeout_ms / 1000, static_cast<decltype(timeval::tv_usec)>((timeout_ms % 1000) * 1000)};
-    return select(highest + 1, &readable, &writable, nullptr, timeout_ms < 0 ? nullptr : &timeout);
-  }
-#endif
-  pollfd ready[3] = {};
-  nfds_t count = 0;
-  for (int i = 0; i < reader_count && count < 2; ++i) {
-    if (readers[i] >= 0) ready[count++] = {readers[i], POLLIN, 0};
-  }
-  if (writer >= 0) ready[count++] = {writer, POLLOUT, 0};
-  return poll(ready, count, timeout_ms);
-}
-
-// Async-signal-safe: writes everything, waiting for the terminal to take it; with patience
-// (milliseconds, -1 for none) it gives up when one wait takes longer. False when the bytes did
-// not all go.
-bool write_fully(int descriptor, const char* bytes, std::size_t count, int patience_ms) {
-  while (count > 0) {
-    // Small pieces, each after the terminal says it takes bytes, never block a patient write for long.
-    if (patience_ms >= 0 && wait_for(nullptr, 0, descriptor, patience_ms) <= 0) return false;
-    const std::size_t piece = patience_ms >= 0 ? std::min<std::size_t>(count, 256) : count;
-    const ssize_t written = write(descriptor, bytes, piece);
-    if (written > 0) {
-      bytes += written;
-      count -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EAGAIN) {
-      if (patience_ms < 0) wait_for(nullptr, 0, descriptor, -1);
-    } else if (written < 0 && errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
-void wake_main_loop() {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(side.wake_write, &byte, 1);
-}
-
-const Published& current_bytes() {
-  const Published& published = side.published[side.published_index];
-  std::atomic_signal_fence(std::memory_order_acquire);
-  return published;
-}
-
-// Async-signal-safe halves of leaving and re-entering the terminal. The modes go back first:
-// they never wait, whatever happens to the bytes.
-void leave_terminal(int patience_ms) {
-  tcsetattr(side.keyboard, TCSANOW, &side.saved);
-  side.left = 1;
-  const Published& bytes = current_bytes();
-  write_fully(side.screen, bytes.leave, bytes.leave_length, patience_ms);
-}
-
-void enter_terminal() {
-  tcsetattr(side.keyboard, TCSANOW, &side.raw);
-  const Published& bytes = current_bytes();
-  write_fully(side.screen, bytes.enter, bytes.enter_length, handler_patience_ms);
-  side.left = 0;
-}
-
-// Signals whose default action does not end the process: those that stop or continue it, those
-// ignored by default, and those no handler can catch.
-bool ends_the_process_by_default(int number) {
-  switch (number) {
-    case SIGKILL:
-    case SIGSTOP:
-    case SIGTSTP:
-    case SIGTTIN:
-    case SIGTTOU:
-    case SIGCONT:
-    case SIGCHLD:
-    case SIGURG:
-    case SIGWINCH:
-      return false;
-    default:
-      break;
-  }
-#if defined(SIGINFO) && !defined(__linux__)
-  if (number == SIGINFO) return false;  // the BSDs' status request
-#endif
-#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) || defined(__DragonFly__)
-  if (number == SIGIO) return false;  // ignored by default there, unlike on Linux
-#endif
-#ifdef SIGTHR
-  if (number == SIGTHR) return false;  // FreeBSD's thread library's own
-#endif
-#ifdef SIGLIBRT
-  if (number == SIGLIBRT) return false;
-#endif
-  return true;
-}
-
-int highest_signal() {
-  int highest = 31;
-#ifdef NSIG
-  highest = std::max(highest, NSIG - 1);
-#endif
-#ifdef SIGRTMAX
-  highest = std::max(highest, static_cast<int>(SIGRTMAX));
-#endif
-  return std::min(highest, signal_slots - 1);
-}
-
-constexpr int own_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
-sigset_t handled_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int number = 1; number < signal_slots; ++number) {
-    if (side.handled[number]) sigaddset(&set, number);
-  }
-  return set;
-}
-
-// Blocks the handled signals for its lifetime, so a handler never sees half an update. Never
-// held across a wait for the terminal.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    const sigset_t set = handled_set();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-void set_handler(int number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_mask = handled_set();
-  action.sa_flags = SA_RESTART;
-  sigaction(number, &action, nullptr);
-}
-
-extern "C" void on_terminate(int number) {
-  if (!side.left) leave_terminal(handler_patience_ms);
-  // Ends the process by the signal itself once this handler returns, so the parent sees it.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigaction(number, &default_action, nullptr);
-  raise(number);
-}
-
-extern "C" void on_stop(int) {
-  const int saved_errno = errno;
-  leave_terminal(handler_patience_ms);
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigaction(SIGTSTP, &default_action, nullptr);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigset_t previous;
-  sigprocmask(SIG_UNBLOCK, &stop, &previous);
-  raise(SIGTSTP);  // stops here, unless the process group is orphaned: then it goes straight on
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  set_handler(SIGTSTP, on_stop);
-  enter_terminal();
-  side.continued = 1;
-  wake_main_loop();
-  errno = saved_errno;
-}
-
-extern "C" void on_continue(int) {
-  const int saved_errno = errno;
-  if (side.left) {
-    enter_terminal();
-  } else {
-    // Stopped without our handler (SIGSTOP): the shell may have put its own modes back meanwhile.
-    tcsetattr(side.keyboard, TCSANOW, &side.raw);
-  }
-  side.continued = 1;
-  wake_main_loop();
-  errno = saved_errno;
-}
-
-extern "C" void on_resize(int) {
-  const int saved_errno = errno;
-  side.resized = 1;
-  wake_main_loop();
-  errno = saved_errno;
-}
-
-void install_handlers() {
-  const int highest = highest_signal();
-  for (int number = 1; number <= highest; ++number) {
-    if (!ends_the_process_by_default(number)) continue;
-    struct sigaction current {};
-    // Numbers the platform keeps for itself are refused here; a signal the parent set to be
-    // ignored stays ignored (nohup, for instance).
-    if (sigaction(number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    side.previous[number] = current;
-    side.handled[number] = true;
-  }
-  for (const int number : own_signals) {
-    sigaction(number, nullptr, &side.previous[number]);
-    side.handled[number] = true;
-  }
-  for (int number = 1; number <= highest; ++number) {
-    if (side.handled[number]) set_handler(number, on_terminate);
-  }
-  set_handler(SIGTSTP, on_stop);
-  set_handler(SIGCONT, on_continue);
-  set_handler(SIGWINCH, on_resize);
-}
-
-void remove_handlers() {
-  for (int number = 1; number < signal_slots; ++number) {
-    if (!side.handled[number]) continue;
-    sigaction(number, &side.previous[number], nullptr);
-  }
-  for (bool& handled : side.handled) handled = false;
-}
-
 termios raw_modes(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -315,11 +35,6 @@ termios raw_modes(termios modes) {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;
-}
-
-void copy_into(char* target, std::size_t capacity, std::size_t& length, const std::string& bytes) {
-  length = std::min(bytes.size(), capacity);
-  std::memcpy(target, bytes.data(), length);
 }
 
 }  // namespace
@@ -353,27 +68,20 @@ TerminalSize terminal_size(int descriptor) {
   return {size.ws_col, size.ws_row};
 }
 
-PosixTerminal::PosixTerminal(TerminalStreams streams)
-    : streams_(streams),
-      model_(terminal_size(streams.screen).columns, terminal_size(streams.screen).rows),
-      screen_(terminal_size(streams.screen)) {
+PosixTerminal::PosixTerminal(TerminalStreams streams) : PosixTerminal(streams, terminal_size(streams.screen)) {}
+
+PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
+    : streams_(streams), model_(size.columns, size.rows), screen_(size) {
   model_.set_largest_window(32767, 32767);  // the model is ours: any size the program asks for
-  int wake[2] = {-1, -1};
-  if (pipe(wake) == 0) {
-    for (const int end : wake) fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-    for (const int end : wake) fcntl(end, F_SETFD, FD_CLOEXEC);
-  }
-  side.keyboard = streams_.keyboard;
-  side.screen = streams_.screen;
-  side.wake_read = wake[0];
-  side.wake_write = wake[1];
-  tcgetattr(streams_.keyboard, &side.saved);
-  side.raw = raw_modes(side.saved);
-  side.left = 0;
-  publish_bytes();
+  SignalledTerminal terminal;
+  terminal.keyboard = streams_.keyboard;
+  terminal.screen = streams_.screen;
+  tcgetattr(streams_.keyboard, &terminal.shell_modes);
+  terminal.program_modes = raw_modes(terminal.shell_modes);
+  publish_exit_bytes();
   // TCSANOW, not TCSAFLUSH: keys typed before the start are kept.
-  tcsetattr(streams_.keyboard, TCSANOW, &side.raw);
-  install_handlers();
+  tcsetattr(streams_.keyboard, TCSANOW, &terminal.program_modes);
+  install_signal_handlers(terminal);
   // Goes out with the first frame, in the same write.
   outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(protocol_query);
 }
@@ -384,15 +92,8 @@ void PosixTerminal::restore() {
   if (restored_) return;
   restored_ = true;
   present();
-  if (!side.left) leave_terminal(-1);
-  {
-    const SignalsHeld held;
-    remove_handlers();
-  }
-  for (const int end : {side.wake_read, side.wake_write}) {
-    if (end >= 0) close(end);
-  }
-  side.wake_read = side.wake_write = -1;
+  leave_terminal_at_end();
+  remove_signal_handlers();
   if (streams_.screen_opened) close(streams_.screen);
   close(streams_.keyboard);
 }
@@ -430,12 +131,12 @@ bool PosixTerminal::wait_for_input() {
     if (model_.queued_input() > 0) return true;
     present();
     if (keyboard_gone_) return false;
-    sleep_until_news();
+    wait_for_keys_or_signals();
   }
 }
 
-void PosixTerminal::sleep_until_news() {
-  const int readers[] = {streams_.keyboard, side.wake_read};
+void PosixTerminal::wait_for_keys_or_signals() {
+  const int readers[] = {streams_.keyboard, signal_wake_descriptor()};
   // No timeout while idle: only a pending Esc sequence or paste needs one.
   const int count = wait_for(readers, 2, -1, decoder_.quiet_time_ms());
   if (count == 0) {
@@ -444,14 +145,9 @@ void PosixTerminal::sleep_until_news() {
     for (const InputRecord& key : decoded_) model_.push_input(key);
     return;
   }
-  if (count < 0) {
-    if (errno != EINTR && errno != EAGAIN) keyboard_gone_ = true;
-    return;
-  }
-  // The keyboard's bytes, or its end, are read by the caller's next look.
-  char drained[64];
-  while (side.wake_read >= 0 && read(side.wake_read, drained, sizeof drained) > 0) {
-  }
+  // The keyboard's bytes, or its end, are read by the caller's next look; the signals are taken
+  // by the frame it sends before waiting again.
+  if (count < 0 && errno != EINTR && errno != EAGAIN) keyboard_gone_ = true;
 }
 
 bool PosixTerminal::read_keys() {
@@ -480,16 +176,16 @@ void PosixTerminal::take_bytes(const char* bytes, std::size_t count) {
     protocol_pushed_ = true;
     outgoing_ += protocol_push;
     flush();
-    publish_bytes();
+    publish_exit_bytes();
   }
 }
 
 void PosixTerminal::present() {
-  take_signal_news();
+  apply_pending_signals();
   changed_since_.reset();
   outgoing_ += screen_.frame(model_);
   flush();
-  if (screen_.hand_over() != published_hand_over_) publish_bytes();
+  if (screen_.hand_over() != published_hand_over_) publish_exit_bytes();
 }
 
 void PosixTerminal::present_if_due() {
@@ -503,15 +199,10 @@ void PosixTerminal::present_if_due() {
   }
 }
 
-void PosixTerminal::take_signal_news() {
-  if (side.resized) {
-    side.resized = 0;
-    screen_.resize(terminal_size(streams_.screen));
-  }
-  if (side.continued) {
-    side.continued = 0;
-    screen_.invalidate();
-  }
+void PosixTerminal::apply_pending_signals() {
+  const PendingSignals pending = take_pending_signals();
+  if (pending.resized) screen_.resize(terminal_size(streams_.screen));
+  if (pending.continued) screen_.invalidate();
 }
 
 void PosixTerminal::flush() {
@@ -524,7 +215,7 @@ void PosixTerminal::flush() {
   outgoing_.clear();
 }
 
-void PosixTerminal::publish_bytes() {
+void PosixTerminal::publish_exit_bytes() {
   published_hand_over_ = screen_.hand_over();
   std::string leave(plain_look);
   leave += paste_off;
@@ -535,12 +226,7 @@ void PosixTerminal::publish_bytes() {
   std::string enter(push_title);
   enter += paste_on;
   if (protocol_pushed_) enter += protocol_push;
-  const int next = 1 - side.published_index;
-  Published& bytes = side.published[next];
-  copy_into(bytes.leave, sizeof bytes.leave, bytes.leave_length, leave);
-  copy_into(bytes.enter, sizeof bytes.enter, bytes.enter_length, enter);
-  std::atomic_signal_fence(std::memory_order_release);
-  side.published_index = next;
+  publish_signal_bytes(leave, enter);
 }
 
 }  // namespace qv

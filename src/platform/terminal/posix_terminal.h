@@ -59,17 +59,19 @@ class PosixTerminal final : public ConsoleDevice {
   const MemoryConsole& model() const { return model_; }
 
  private:
-  // Blocks until key bytes, a signal's news or the end of a quiet time.
-  void sleep_until_news();
+  PosixTerminal(TerminalStreams streams, TerminalSize size);
+  // Blocks until key bytes, a resize or continue signal, or the end of a quiet time.
+  void wait_for_keys_or_signals();
   void present();
   void present_if_due();
-  void take_signal_news();
+  // A resize or a continue since the last frame: the next one fits the terminal as it is now.
+  void apply_pending_signals();
   bool read_keys();  // true when bytes came
   void take_bytes(const char* bytes, std::size_t count);
   // Sends the outgoing bytes in one write.
   void flush();
   // The bytes the signal handlers send on leaving and re-entering the terminal.
-  void publish_bytes();
+  void publish_exit_bytes();
 
   TerminalStreams streams_;
   MemoryConsole model_;

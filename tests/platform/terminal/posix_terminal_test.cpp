@@ -91,6 +91,20 @@ class PosixTerminalTest : public testing::Test {
     return now;
   }
 
+  // A device waiting for keys in a child process, stopped by the given signal once it has drawn.
+  pid_t start_stopped_child(int stop);
+  // Continues it and takes its redraw.
+  void continue_child(pid_t child) {
+    shown_.clear();
+    kill(child, SIGCONT);
+    read_until("W");
+  }
+  void end_child(pid_t child) {
+    kill(child, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+  }
+
   int master_ = -1;
   int probe_ = -1;
   std::string slave_name_;
@@ -268,6 +282,17 @@ pid_t start_waiting_child(const TerminalStreams& streams) {
   return child;
 }
 
+pid_t PosixTerminalTest::start_stopped_child(int stop) {
+  const pid_t child = start_waiting_child(streams());
+  if (child <= 0) return child;
+  read_until("W");
+  kill(child, stop);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  return child;
+}
+
 // Every signal whose default action ends the process, the real-time ones included.
 std::vector<int> terminating_signals() {
   std::vector<int> numbers = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGALRM, SIGABRT, SIGSEGV, SIGPIPE};
@@ -313,42 +338,24 @@ TEST_F(PosixTerminalTest, TerminatingSignalPutsTheTerminalBackAndStillEndsThePro
   }
 }
 
-TEST_F(PosixTerminalTest, StopPutsTheModesBackAndContinueTakesThemAgain) {
-  const TerminalStreams child_streams = streams();
-  const pid_t child = start_waiting_child(child_streams);
-  ASSERT_GT(child, 0);
-  read_until("W");
-  kill(child, SIGTSTP);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  EXPECT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(modes().c_lflag, original_.c_lflag) << "a stopped program leaves the shell its modes";
-  shown_.clear();
-  kill(child, SIGCONT);
-  read_until("W");  // the full redraw
-  EXPECT_NE(shown_.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO), 0u) << "raw again";
-  kill(child, SIGTERM);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-}
-
-TEST_F(PosixTerminalTest, ContinueAfterAnUncatchableStopTakesRawModesAgain) {
-  const TerminalStreams child_streams = streams();
-  const pid_t child = start_waiting_child(child_streams);
-  ASSERT_GT(child, 0);
-  read_until("W");
-  kill(child, SIGSTOP);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  // The shell takes the terminal back with its own modes while the program is stopped.
-  ASSERT_EQ(tcsetattr(probe_, TCSANOW, &original_), 0);
-  shown_.clear();
-  kill(child, SIGCONT);
-  read_until("W");  // the full redraw
-  EXPECT_EQ(modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "keys raw again after fg";
-  kill(child, SIGTERM);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+// Stopped at the key wait, by the program's own stop handling (SIGTSTP) or by one it cannot catch
+// (SIGSTOP, after which the shell takes the terminal back with its own modes), and continued: the
+// program redraws everything in raw modes again.
+TEST_F(PosixTerminalTest, StopAndContinueHandTheTerminalOverAndTakeItBack) {
+  for (const int stop : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(strsignal(stop));
+    const pid_t child = start_stopped_child(stop);
+    ASSERT_GT(child, 0);
+    if (stop == SIGTSTP) {
+      EXPECT_EQ(modes().c_lflag, original_.c_lflag) << "a stopped program leaves the shell its modes";
+    } else {
+      ASSERT_EQ(tcsetattr(probe_, TCSANOW, &original_), 0);
+    }
+    continue_child(child);
+    EXPECT_NE(shown_.find("\x1b[2J"), std::string::npos) << "a full redraw";
+    EXPECT_EQ(modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "keys raw again after fg";
+    end_child(child);
+  }
 }
 
 // Fills a pipe that nobody reads: the screen of a terminal that stopped taking bytes.
