@@ -175,10 +175,12 @@ class Pane:
     its exit code and the terminal modes before and after it, then keeps the pane open."""
 
     def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None,
-                 shell_survives_interrupt=False):
+                 shell_survives_interrupt=False, gnu_screen=False):
         if code_page:
             program = in_code_page(program, code_page)
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
+        if gnu_screen:
+            program = in_gnu_screen(program, self.dir)
         self.shell = self.socket_path = None
         self.socket = 'qv-e2e-%d-%d' % (os.getpid(), random.randrange(1 << 30))
         self.status_file = os.path.join(self.dir, 'status')
@@ -625,6 +627,28 @@ def keypad_coefficients(pane):
     expect_screen(pane, 'worked_1_-5_6')
 
 
+# --- GNU screen inside the pane ------------------------------------------------------------
+
+def in_gnu_screen(program, directory):
+    """The program's command line run in a GNU screen session of its own, as it comes: screen
+    erases in its own default colours, whatever colours are in force."""
+    if shutil.which('screen') is None:
+        raise Failure('GNU screen is missing (scripts/install-test-dependencies.sh installs it)')
+    config = os.path.join(directory, 'screenrc')
+    with open(config, 'w') as f:
+        f.write('startup_message off\nvbell off\nautodetach off\n')
+    return 'env SCREENDIR=%s screen -c %s -q %s' % (
+        shlex.quote(os.path.join(directory, 'screen')), shlex.quote(config), program)
+
+
+def gnu_screen_background(pane):
+    """In GNU screen every cell of the 80x25 area, erased or written, shows the program's colours."""
+    enter_trinomial(pane, '1', '-5', '6')
+    screen = expect_screen(pane, 'worked_1_-5_6')
+    short = [row + 1 for row, cells in enumerate(screen.reported) if cells < COLUMNS]
+    check(not short, 'rows %s end in cells of the terminal\'s own default colours' % short)
+
+
 # --- Windows console cases (the .exe in wine's console) ----------------------------------------
 
 def in_code_page(program, code_page):
@@ -755,6 +779,7 @@ CASES.update({
     'alt_up_at_key_wait': (alt_up_at_key_wait, {}),
     'slow_arrow_at_key_wait': (slow_arrow_at_key_wait, {}),
     'keypad_coefficients': (keypad_coefficients, {}),
+    'gnu_screen_background': (gnu_screen_background, {'gnu_screen': True}),
 })
 
 # The Windows program's own, run by name only: --list leaves them out.

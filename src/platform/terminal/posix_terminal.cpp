@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/terminal/posix_signals.h"
 
@@ -68,10 +69,19 @@ TerminalSize terminal_size(int descriptor) {
   return {size.ws_col, size.ws_row};
 }
 
+Erasing terminal_erasing(const char* term, const char* screen_session, const char* tmux_session) {
+  if (screen_session == nullptr || *screen_session == '\0') return Erasing::in_current_colours;
+  const bool screen_entry = term != nullptr && std::string_view(term).starts_with("screen");
+  const bool in_tmux = tmux_session != nullptr && *tmux_session != '\0';
+  return screen_entry || !in_tmux ? Erasing::in_default_colours : Erasing::in_current_colours;
+}
+
 PosixTerminal::PosixTerminal(TerminalStreams streams) : PosixTerminal(streams, terminal_size(streams.screen)) {}
 
 PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
-    : streams_(streams), model_(size.columns, size.rows), screen_(size) {
+    : streams_(streams),
+      model_(size.columns, size.rows),
+      screen_(size, terminal_erasing(std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"))) {
   model_.set_largest_window(32767, 32767);  // the model is ours: any size the program asks for
   SignalledTerminal terminal;
   terminal.keyboard = streams_.keyboard;

@@ -26,6 +26,12 @@ bool open_terminal_streams(TerminalStreams& streams);
 // The terminal's size in cells; 80 × 25 when it cannot tell.
 TerminalSize terminal_size(int descriptor);
 
+// How the nearest terminal erases, from the environment's TERM, STY (set inside GNU screen) and
+// TMUX (inside tmux); null for a variable that is not set. GNU screen erases in its own default
+// colours unless told otherwise; it is the nearest when its session is set and either TERM
+// names one of its entries or no tmux session was started inside it.
+Erasing terminal_erasing(const char* term, const char* screen_session, const char* tmux_session);
+
 class PosixTerminal final : public ConsoleDevice {
  public:
   // Takes the streams over: raw keys, bracketed paste, the keyboard protocol query, signal handlers.

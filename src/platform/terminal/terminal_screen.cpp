@@ -109,7 +109,7 @@ std::string TerminalScreen::frame(MemoryConsole& model) {
     if (first_changed < 0) first_changed = i;
     ++changed;
   }
-  const bool erase_the_end = changed >= fewest_erased_below;
+  const bool erase_the_end = erase_paints_ && changed >= fewest_erased_below;
   const int drawn_until = erase_the_end ? first_changed : cells;
   for (int row = 0; row * view_columns_ < drawn_until; ++row) {
     draw_row(model, row, std::min(view_columns_, drawn_until - row * view_columns_), out);
@@ -137,7 +137,8 @@ void TerminalScreen::clear_terminal(const MemoryConsole& model, std::string& out
   out += "m\x1b[H\x1b[2J";
   attribute_ = attribute;
   cursor_column_ = cursor_row_ = 0;
-  for (Shown& cell : shown_) cell = {Cell{' ', static_cast<std::uint8_t>(attribute)}, true};
+  // Where the clear left the terminal's own background, every cell is still to be drawn.
+  for (Shown& cell : shown_) cell = {Cell{' ', static_cast<std::uint8_t>(attribute)}, erase_paints_};
 }
 
 void TerminalScreen::place_view(const MemoryConsole& model) {
@@ -164,7 +165,7 @@ void TerminalScreen::place_view(const MemoryConsole& model) {
 void TerminalScreen::draw_row(const MemoryConsole& model, int row, int end, std::string& out) {
   // A row drawn to its end may end in blanks of one background: erased when enough changed.
   int erase_from = end;
-  if (end == view_columns_ && is_blank(model_cell(model, end - 1, row))) {
+  if (erase_paints_ && end == view_columns_ && is_blank(model_cell(model, end - 1, row))) {
     const int tail_background = background(model_cell(model, end - 1, row).attribute);
     int tail = end;
     while (tail > 0 && is_blank(model_cell(model, tail - 1, row)) &&

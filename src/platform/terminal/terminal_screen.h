@@ -3,7 +3,8 @@
 // bytes for a VT-style terminal. The first frame clears the terminal in the colours most of the
 // screen has; later frames send only the cells that changed, with absolute colours, so no
 // terminal default shows. A blank shows only its background, so a blank whose foreground alone
-// changed is left as it is. Erasing relies on the terminal filling with the background in force.
+// changed is left as it is. Erasing is used where the terminal fills erased cells with the
+// background in force; elsewhere (GNU screen, by default) every cell is drawn.
 #include <string>
 #include <vector>
 
@@ -22,9 +23,18 @@ struct TerminalSize {
 int sgr_foreground(int colour);
 int sgr_background(int colour);
 
+// How the terminal fills the cells it erases.
+enum class Erasing {
+  in_current_colours,  // the background in force: erasing paints
+  in_default_colours,  // the terminal's own default: cells are drawn, never erased
+};
+
 class TerminalScreen {
  public:
-  explicit TerminalScreen(TerminalSize size = {}) { resize(size); }
+  explicit TerminalScreen(TerminalSize size = {}, Erasing erasing = Erasing::in_current_colours)
+      : erase_paints_(erasing == Erasing::in_current_colours) {
+    resize(size);
+  }
 
   // The terminal's size is (first) known; a size other than the last one redraws everything.
   void resize(TerminalSize size);
@@ -72,6 +82,7 @@ class TerminalScreen {
   }
 
   TerminalSize size_{0, 0};
+  bool erase_paints_ = true;
   bool full_redraw_ = true;
   // The part of the model's buffer on screen: its top-left cell and its size.
   Coord origin_;

@@ -131,6 +131,30 @@ std::vector<InputRecord> take_all(PosixTerminal& terminal) {
   return records;
 }
 
+// Which terminal is nearest, told by the environment: GNU screen erases in its own colours.
+TEST(TerminalErasing, GnuScreenNearestErasesInItsDefaultColours) {
+  const struct {
+    const char* term;
+    const char* sty;
+    const char* tmux;
+    Erasing erasing;
+  } cases[] = {
+      {"xterm-256color", nullptr, nullptr, Erasing::in_current_colours},
+      {"tmux-256color", nullptr, "/tmp/tmux-0/default,1,0", Erasing::in_current_colours},
+      {"screen", nullptr, "/tmp/tmux-0/default,1,0", Erasing::in_current_colours},  // tmux's older default
+      {"screen", "12.pts-1.host", nullptr, Erasing::in_default_colours},
+      {"screen.xterm-256color", "12.pts-1.host", nullptr, Erasing::in_default_colours},
+      {"xterm-256color", "12.pts-1.host", nullptr, Erasing::in_default_colours},  // set by the user's screenrc
+      {"screen", "12.pts-1.host", "/tmp/tmux-0/default,1,0", Erasing::in_default_colours},  // screen inside tmux
+      {"tmux-256color", "12.pts-1.host", "/tmp/tmux-0/default,1,0", Erasing::in_current_colours},  // tmux inside screen
+      {nullptr, "", nullptr, Erasing::in_current_colours},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + " STY=" + (c.sty ? c.sty : "-") + " TMUX=" + (c.tmux ? c.tmux : "-"));
+    EXPECT_EQ(terminal_erasing(c.term, c.sty, c.tmux), c.erasing);
+  }
+}
+
 TEST_F(PosixTerminalTest, RawKeysWhileRunningAndTheModesPutBackAfter) {
   PosixTerminal terminal(streams());
   const termios raw = modes();

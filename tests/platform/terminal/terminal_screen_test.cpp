@@ -32,6 +32,8 @@ class AnsiTerminal {
   int cursor_y = 0;
   bool cursor_visible = true;
   std::string title;
+  // GNU screen's way by default: erased cells take the terminal's own background, not the one in force.
+  bool erases_in_default_colours = false;
   int faults = 0;   // control bytes, unknown sequences, writes past the screen
   int scrolls = 0;  // a renderer must never make the terminal scroll
   int clears = 0;
@@ -150,7 +152,8 @@ class AnsiTerminal {
   }
 
   void erase(int first, int end) {
-    for (int i = first; i < end; ++i) cells_[static_cast<std::size_t>(i)] = Cell{' ', foreground_, background_};
+    const Cell blank = erases_in_default_colours ? Cell{' ', -1, -1} : Cell{' ', foreground_, background_};
+    for (int i = first; i < end; ++i) cells_[static_cast<std::size_t>(i)] = blank;
   }
 
   void fault(const std::string& what) {
@@ -359,33 +362,64 @@ TEST(TerminalScreen, LaterFramesSendOnlyWhatChanged) {
   expect_shows(terminal, model, {0, 0}, 80, 25);
 }
 
+// Both kinds of terminal: one that erases in the colours in force, and one that erases in its own
+// default colours (GNU screen), where a frame that erased would leave cells in the wrong background.
 TEST(TerminalScreen, StaysInStepWithRandomEdits) {
-  std::mt19937 random(20240601);
-  MemoryConsole model(80, 25);
-  TerminalScreen screen({80, 25});
-  AnsiTerminal terminal(80, 25);
-  for (int step = 0; step < 300; ++step) {
-    SCOPED_TRACE("step " + std::to_string(step));
-    const int edits = static_cast<int>(random() % 4);
-    for (int i = 0; i < edits; ++i) {
-      std::vector<Cell> cells(random() % 90);
-      for (Cell& cell : cells) cell = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
-      model.write_row({static_cast<int>(random() % 80), static_cast<int>(random() % 25)}, cells.data(),
-                      static_cast<int>(cells.size()));
+  for (const Erasing erasing : {Erasing::in_current_colours, Erasing::in_default_colours}) {
+    SCOPED_TRACE(erasing == Erasing::in_current_colours ? "erasing in the current colours" : "erasing in default colours");
+    std::mt19937 random(20240601);
+    MemoryConsole model(80, 25);
+    TerminalScreen screen({80, 25}, erasing);
+    AnsiTerminal terminal(80, 25);
+    terminal.erases_in_default_colours = erasing == Erasing::in_default_colours;
+    for (int step = 0; step < 300; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      const int edits = static_cast<int>(random() % 4);
+      for (int i = 0; i < edits; ++i) {
+        std::vector<Cell> cells(random() % 90);
+        for (Cell& cell : cells) cell = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+        model.write_row({static_cast<int>(random() % 80), static_cast<int>(random() % 25)}, cells.data(),
+                        static_cast<int>(cells.size()));
+      }
+      if (random() % 4 == 0) {
+        model.fill_characters(' ', static_cast<int>(random() % 300),
+                              {static_cast<int>(random() % 80), static_cast<int>(random() % 25)});
+      }
+      if (random() % 10 == 0) model.scroll_up({' ', 15});
+      if (random() % 10 == 0) model.fill_attributes(static_cast<std::uint8_t>(random()), 2000, {0, 0});
+      if (random() % 7 == 0) model.set_cursor_shape({10, random() % 2 == 0});
+      model.set_cursor_position({static_cast<int>(random() % 80), static_cast<int>(random() % 25)});
+      terminal.feed(screen.frame(model));
+      expect_shows(terminal, model, {0, 0}, 80, 25);
+      if (testing::Test::HasFailure()) return;
     }
-    if (random() % 4 == 0) {
-      model.fill_characters(' ', static_cast<int>(random() % 300),
-                            {static_cast<int>(random() % 80), static_cast<int>(random() % 25)});
-    }
-    if (random() % 10 == 0) model.scroll_up({' ', 15});
-    if (random() % 10 == 0) model.fill_attributes(static_cast<std::uint8_t>(random()), 2000, {0, 0});
-    if (random() % 7 == 0) model.set_cursor_shape({10, random() % 2 == 0});
-    model.set_cursor_position({static_cast<int>(random() % 80), static_cast<int>(random() % 25)});
-    terminal.feed(screen.frame(model));
-    expect_shows(terminal, model, {0, 0}, 80, 25);
-    if (testing::Test::HasFailure()) return;
+    EXPECT_EQ(terminal.clears, 1);
   }
-  EXPECT_EQ(terminal.clears, 1);
+}
+
+// The first screen of a pass on a terminal that erases in its own colours: the blank after a
+// prompt, the rest of each row and the rows below all come out in the program's background.
+TEST(TerminalScreen, TerminalErasingInItsDefaultColoursGetsEveryCellDrawn) {
+  MemoryConsole model(80, 25);
+  model.fill_attributes(15, 80 * 25, {0, 0});
+  write_text(model, 0, 0, "Scomposizione del trinomio", 15);
+  write_text(model, 0, 3, "parametro a: 1", 15);
+  model.set_cursor_position({14, 3});
+  TerminalScreen screen({80, 25}, Erasing::in_default_colours);
+  AnsiTerminal terminal(80, 25);
+  terminal.erases_in_default_colours = true;
+  terminal.feed(screen.frame(model));
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  // A new pass: the screen cleared in the program's colours, the prompt again.
+  model.fill_characters(' ', 80 * 25, {0, 0});
+  model.fill_attributes(0x1F, 80 * 25, {0, 0});
+  write_text(model, 0, 3, "parametro a: ", 0x1F);
+  model.set_cursor_position({13, 3});
+  const std::string frame = screen.frame(model);
+  terminal.feed(frame);
+  expect_shows(terminal, model, {0, 0}, 80, 25);
+  EXPECT_EQ(frame.find("\x1b[K"), std::string::npos);
+  EXPECT_EQ(frame.find("\x1b[J"), std::string::npos);
 }
 
 TEST(TerminalScreen, CursorVisibilityFollowsTheModel) {
