@@ -175,7 +175,7 @@ class Pane:
     its exit code and the terminal modes before and after it, then keeps the pane open."""
 
     def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None,
-                 shell_survives_interrupt=False, gnu_screen=False):
+                 shell_survives_interrupt=False, gnu_screen=False, before=None):
         if code_page:
             program = in_code_page(program, code_page)
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
@@ -196,8 +196,9 @@ class Pane:
         # A trap of its own keeps the shell through Ctrl+C's SIGINT without passing an ignored
         # SIGINT on to the program.
         traps = ("trap '' HUP;" if ignore_hangup else '') + ('trap : INT;' if shell_survives_interrupt else '')
-        script = '%s stty -g > %s/stty_before; %s%s; echo $? > %s; exec sleep 3600' % (
-            traps, self.dir, program, redirections, self.status_file)
+        # `before`: a shell command whose output is on the screen when the program starts.
+        script = '%s stty -g > %s/stty_before; %s%s%s; echo $? > %s; exec sleep 3600' % (
+            traps, self.dir, before + '; ' if before else '', program, redirections, self.status_file)
         environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
         environment.pop('TMUX', None)
         try:
@@ -248,8 +249,12 @@ class Pane:
     def screen(self):
         return Screen.parse(self.tmux('capture-pane', '-p', '-e', '-N'))
 
-    def history_texts(self):
-        return self.tmux('capture-pane', '-p', '-S', '-%d' % ROWS).split('\n')
+    def history_texts(self, rows=ROWS):
+        return self.tmux('capture-pane', '-p', '-S', '-%d' % rows).split('\n')
+
+    def cursor(self):
+        """(column, row, shown) of the terminal's cursor."""
+        return tuple(int(n) for n in self.tmux('display', '-p', '#{cursor_x},#{cursor_y},#{cursor_flag}').split(','))
 
     def wait_for(self, condition, what, timeout=WAIT):
         """Polls the pane until condition(screen) holds; the screen is the reason when it never does."""
@@ -416,6 +421,17 @@ def esc_ends(pane):
     found = any(history[i:i + len(shown)] == shown for i in range(len(history)))
     check(found, 'the last screen is gone after the end:\n' + '\n'.join(history))
     pane.check_modes_back()
+
+
+def scrollback_kept(pane):
+    """What the user had on screen before the start is in the scrollback after the end, once."""
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+    texts = [line.rstrip() for line in pane.history_texts(1000)]
+    numbers = [t for t in texts if t.isdigit()]
+    check(numbers == [str(n) for n in range(1, 31)], 'the lines before the start, in the scrollback: %s' % numbers)
 
 
 def keys_start_new_pass(pane):
@@ -723,9 +739,20 @@ def check_last_screen_whole(pane, before, shell_report=False):
     check(kept and (shell_report or after[11] == before[11]), 'the last screen changed at the end:\n' + pane.screen().show())
     scrolled = int(pane.tmux('display', '-p', '#{history_size}').strip())
     check(scrolled == 0, '%d rows scrolled off the top at the end' % scrolled)
-    cursor = pane.tmux('display', '-p', '#{cursor_x},#{cursor_y},#{cursor_flag}').strip()
-    wanted = '0,12,1' if after[11] else '0,11,1'
+    cursor = pane.cursor()
+    wanted = (0, 12, 1) if after[11] else (0, 11, 1)
     check(cursor == wanted, 'cursor (column, row, shown) %s, want %s' % (cursor, wanted))
+    check_default_colours_below(pane, cursor[1])
+
+
+def check_default_colours_below(pane, first_row):
+    """From the shell's next line down the terminal shows its own background, not the program's."""
+    screen = pane.screen()
+    for row in range(first_row, ROWS):
+        for column in range(screen.reported[row]):
+            background = screen.rows[row][column][2]
+            check(background == DEFAULT[1], 'row %d column %d: background %s after the end, want the '
+                  'terminal\'s default:\n%s' % (row + 1, column + 1, colour_digit(background), screen.show()))
 
 
 def ending_keeps_every_row(pane):
@@ -762,6 +789,7 @@ CASES.update({
     'second_pass': (second_pass, {}),
     'example_path': (example_path, {}),
     'esc_ends': (esc_ends, {}),
+    'scrollback_kept': (scrollback_kept, {'before': 'seq 1 30'}),
     'keys_start_new_pass': (keys_start_new_pass, {}),
     'stdin_from_null': (stdin_from_null, {'stdin': '/dev/null'}),
     'stdout_to_file': (stdout_to_file, {'stdout': 'file'}),

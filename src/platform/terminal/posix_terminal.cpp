@@ -28,6 +28,7 @@ constexpr std::string_view protocol_query = "\x1b[?u";
 constexpr std::string_view protocol_push = "\x1b[>1u";  // flag 1: Esc and Alt keys unambiguous
 constexpr std::string_view protocol_pop = "\x1b[<u";
 constexpr std::string_view plain_look = "\x1b[0m\x1b[?25h";
+constexpr std::string_view erase_below = "\x1b[J";
 
 termios raw_modes(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
@@ -92,8 +93,12 @@ PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
   // TCSANOW, not TCSAFLUSH: keys typed before the start are kept.
   tcsetattr(streams_.keyboard, TCSANOW, &terminal.program_modes);
   install_signal_handlers(terminal);
-  // Goes out with the first frame, in the same write.
-  outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(protocol_query);
+  // Goes out with the first frame, in the same write. The line feeds, from the row the program
+  // starts on down to the bottom row, scroll what the user had above that row into the
+  // scrollback before the first clear, where many terminals drop a cleared screen's content;
+  // those that keep it find the screen above the cursor empty by then.
+  outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(protocol_query) +
+              std::string(static_cast<std::size_t>(std::max(size.rows - 1, 0)), '\n');
 }
 
 PosixTerminal::~PosixTerminal() { restore(); }
@@ -231,8 +236,10 @@ void PosixTerminal::publish_exit_bytes() {
   leave += paste_off;
   if (protocol_pushed_) leave += protocol_pop;
   leave += pop_title;
-  // The last screen stays whole; the shell's prompt starts where the program's cursor stands.
+  // The last screen stays whole; the shell's prompt starts where the program's cursor stands,
+  // and from there down the terminal shows its own default colours again.
   leave += published_hand_over_;
+  leave += erase_below;
   std::string enter(push_title);
   enter += paste_on;
   if (protocol_pushed_) enter += protocol_push;

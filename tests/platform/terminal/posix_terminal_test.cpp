@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -220,6 +221,24 @@ TEST_F(PosixTerminalTest, FrameGoesOutBeforeTheWaitBlocks) {
   EXPECT_NE(shown_.find("\x1b[93mok"), std::string::npos) << "yellow, on the black of the clear";
 }
 
+// Whatever the user had on the rows above the one the program starts on goes into the scrollback
+// before the first clear: line feeds from that row to the bottom one, 30 - 1 of them, scroll it
+// up; the program's own frames never scroll.
+TEST_F(PosixTerminalTest, FirstClearComesAfterTheUsersRowsAreScrolledOff) {
+  PosixTerminal terminal(streams());
+  std::thread typist([this] {
+    read_until("\x1b[2J");
+    type("x");
+  });
+  ASSERT_TRUE(terminal.wait_for_input());
+  typist.join();
+  terminal.restore();
+  const std::string shown = read_until("\x1b[?2004l");
+  const std::size_t clear = shown.find("\x1b[2J");
+  EXPECT_EQ(std::count(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(clear), '\n'), 29);
+  EXPECT_EQ(std::count(shown.begin() + static_cast<std::ptrdiff_t>(clear), shown.end(), '\n'), 0);
+}
+
 TEST_F(PosixTerminalTest, KeyboardGoneEndsTheWait) {
   PosixTerminal terminal(streams());
   close(master_);
@@ -253,7 +272,9 @@ TEST_F(PosixTerminalTest, EndLeavesTheWholeScreenAndThePromptWhereTheCursorStand
   ASSERT_NE(z, std::string::npos) << "the last frame goes out";
   ASSERT_NE(leave, std::string::npos) << "default colours and a visible cursor after it";
   EXPECT_NE(shown.find("\x1b[?2004l", leave), std::string::npos) << "bracketed paste off";
-  EXPECT_TRUE(shown.ends_with("\x1b[12H")) << "the prompt starts on row 12, where the cursor stands, and nothing scrolls";
+  EXPECT_TRUE(shown.ends_with("\x1b[12H\x1b[J"))
+      << "the prompt starts on row 12, where the cursor stands, nothing scrolls, and from there down the "
+         "terminal's default colours show";
   EXPECT_EQ(shown.find("\x1b[2J", leave), std::string::npos) << "the screen is not cleared";
 }
 
