@@ -175,7 +175,7 @@ class Pane:
     its exit code and the terminal modes before and after it, then keeps the pane open."""
 
     def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None,
-                 shell_survives_interrupt=False, gnu_screen=False, before=None):
+                 shell_survives_interrupt=False, gnu_screen=False, before=None, job_control=False):
         if code_page:
             program = in_code_page(program, code_page)
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
@@ -197,8 +197,14 @@ class Pane:
         # SIGINT on to the program.
         traps = ("trap '' HUP;" if ignore_hangup else '') + ('trap : INT;' if shell_survives_interrupt else '')
         # `before`: a shell command whose output is on the screen when the program starts.
-        script = '%s stty -g > %s/stty_before; %s%s%s; echo $? > %s; exec sleep 3600' % (
-            traps, self.dir, before + '; ' if before else '', program, redirections, self.status_file)
+        start = '%s%s%s' % (before + '; ' if before else '', program, redirections)
+        if job_control:
+            # The program runs as a job in the foreground; once it stops, `fg` waits for the file
+            # resume_file, as a user would type it.
+            self.resume_file = os.path.join(self.dir, 'fg')
+            start = 'set -m; %s; until [ -e %s ]; do sleep 0.05; done; fg > /dev/null' % (start, self.resume_file)
+        script = '%s stty -g > %s/stty_before; %s; echo $? > %s; exec sleep 3600' % (
+            traps, self.dir, start, self.status_file)
         environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
         environment.pop('TMUX', None)
         try:
@@ -536,6 +542,33 @@ def title(pane):
         time.sleep(0.05)
 
 
+def resized_while_stopped(pane):
+    """Stopped at the key wait, the terminal shrunk to 40x12 meanwhile (the shell takes that
+    resize), then `fg`: the program draws for 40x12, and after Esc the shell's line is its own."""
+    enter_trinomial(pane, '1', '-5', '6')
+    before = expect_screen(pane, 'worked_1_-5_6').texts()
+    program = pane.program_pid()
+    os.kill(program, signal.SIGTSTP)
+    deadline = time.monotonic() + WAIT
+    while process_state(program) != 'T':
+        check(time.monotonic() < deadline, 'the program did not stop')
+        time.sleep(0.05)
+    pane.tmux('resize-window', '-x', '40', '-y', '12')
+    open(pane.resume_file, 'w').close()
+    # The cursor waits on row 12: rows 1-12 show, 40 columns wide.
+    wanted = [text[:40] for text in before[:12]]
+    pane.wait_for(lambda s: s.texts()[:12] == wanted, 'rows 1-12 cut to 40 columns')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+    check(pane.cursor() == (0, 11, 1), 'the shell\'s line starts at %s, want (0, 11)' % (pane.cursor()[:2],))
+
+
+def process_state(pid):
+    """The one-letter state that ps shows (T: stopped); empty once the process is gone."""
+    result = subprocess.run(['ps', '-o', 'stat=', '-p', str(pid)], stdout=subprocess.PIPE, universal_newlines=True)
+    return result.stdout.strip()[:1]
+
+
 def window_size_change(pane):
     """A terminal smaller than 80x25 shows the part around the cursor; back at 80x25 all of it."""
     enter_trinomial(pane, '1', '-5', '6')
@@ -799,6 +832,7 @@ CASES.update({
     'random_bytes': (random_bytes, {}),
     'title': (title, {}),
     'window_size_change': (window_size_change, {}),
+    'resized_while_stopped': (resized_while_stopped, {'job_control': True}),
     'idle_wakeups': (idle_wakeups, {}),
     'no_terminal': (no_terminal, None),  # runs the program outside tmux, with no terminal at all
 })

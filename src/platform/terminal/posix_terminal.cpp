@@ -216,7 +216,8 @@ void PosixTerminal::present_if_due() {
 
 void PosixTerminal::apply_pending_signals() {
   const PendingSignals pending = take_pending_signals();
-  if (pending.resized) screen_.resize(terminal_size(streams_.screen));
+  // A resize made while the program was stopped went to the shell: the size is read again.
+  if (pending.resized || pending.continued) screen_.resize(terminal_size(streams_.screen));
   if (pending.continued) screen_.invalidate();
 }
 

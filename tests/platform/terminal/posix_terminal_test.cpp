@@ -33,10 +33,7 @@ class PosixTerminalTest : public testing::Test {
     ASSERT_EQ(grantpt(master_), 0);
     ASSERT_EQ(unlockpt(master_), 0);
     slave_name_ = ptsname(master_);
-    winsize size{};
-    size.ws_col = 100;
-    size.ws_row = 30;
-    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    set_size(100, 30);
     probe_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(probe_, 0);
     ASSERT_EQ(tcgetattr(probe_, &original_), 0);
@@ -94,11 +91,17 @@ class PosixTerminalTest : public testing::Test {
 
   // A device waiting for keys in a child process, stopped by the given signal once it has drawn.
   pid_t start_stopped_child(int stop);
-  // Continues it and takes its redraw.
+  // Continues it and takes its redraw, which ends by showing the cursor.
   void continue_child(pid_t child) {
     shown_.clear();
     kill(child, SIGCONT);
-    read_until("W");
+    read_until("\x1b[?25h");
+  }
+  void set_size(unsigned short columns, unsigned short rows) const {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
   }
   void end_child(pid_t child) {
     kill(child, SIGTERM);
@@ -311,7 +314,8 @@ TEST_F(PosixTerminalTest, WindowSizeSignalRedrawsEverythingOnlyWhenTheSizeChange
   }
 }
 
-// Runs a device in a child process that waits for keys, until a signal arrives.
+// Runs a device in a child process that waits for keys, until a signal arrives. Its screen holds
+// W at the top-left of the 100 x 30 terminal and the cursor on row 29, column 6.
 pid_t start_waiting_child(const TerminalStreams& streams) {
   const pid_t child = fork();
   if (child == 0) {
@@ -319,6 +323,7 @@ pid_t start_waiting_child(const TerminalStreams& streams) {
     PosixTerminal terminal(streams);
     const Cell cell{'W', 7};
     terminal.write_row({0, 0}, &cell, 1);
+    terminal.set_cursor_position({5, 28});
     while (terminal.wait_for_input()) take_all(terminal);
     _exit(3);
   }
@@ -328,6 +333,7 @@ pid_t start_waiting_child(const TerminalStreams& streams) {
 }
 
 pid_t PosixTerminalTest::start_stopped_child(int stop) {
+  shown_.clear();
   const pid_t child = start_waiting_child(streams());
   if (child <= 0) return child;
   read_until("W");
@@ -385,21 +391,33 @@ TEST_F(PosixTerminalTest, TerminatingSignalPutsTheTerminalBackAndStillEndsThePro
 
 // Stopped at the key wait, by the program's own stop handling (SIGTSTP) or by one it cannot catch
 // (SIGSTOP, after which the shell takes the terminal back with its own modes), and continued: the
-// program redraws everything in raw modes again.
+// program redraws everything in raw modes again, for the terminal's size as it is then. A shell
+// with job control takes the SIGWINCH of a resize made while the program is stopped.
 TEST_F(PosixTerminalTest, StopAndContinueHandTheTerminalOverAndTakeItBack) {
-  for (const int stop : {SIGTSTP, SIGSTOP}) {
-    SCOPED_TRACE(strsignal(stop));
-    const pid_t child = start_stopped_child(stop);
+  const struct {
+    int stop;
+    bool resized_while_stopped;
+  } cases[] = {{SIGTSTP, false}, {SIGSTOP, false}, {SIGTSTP, true}, {SIGSTOP, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.stop)) + (c.resized_while_stopped ? ", resized to 100 x 10 meanwhile" : ""));
+    const pid_t child = start_stopped_child(c.stop);
     ASSERT_GT(child, 0);
-    if (stop == SIGTSTP) {
+    if (c.stop == SIGTSTP) {
       EXPECT_EQ(modes().c_lflag, original_.c_lflag) << "a stopped program leaves the shell its modes";
     } else {
       ASSERT_EQ(tcsetattr(probe_, TCSANOW, &original_), 0);
     }
+    if (c.resized_while_stopped) set_size(100, 10);
     continue_child(child);
     EXPECT_NE(shown_.find("\x1b[2J"), std::string::npos) << "a full redraw";
     EXPECT_EQ(modes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "keys raw again after fg";
+    // 10 rows show the 10 down to the cursor's: W out of view, the cursor on the bottom row.
+    const bool shows_top = shown_.find('W') != std::string::npos;
+    EXPECT_EQ(shows_top, !c.resized_while_stopped) << testing::PrintToString(shown_);
+    EXPECT_NE(shown_.find(c.resized_while_stopped ? "\x1b[10;6H" : "\x1b[29;6H"), std::string::npos)
+        << testing::PrintToString(shown_);
     end_child(child);
+    set_size(100, 30);
   }
 }
 
