@@ -12,15 +12,19 @@ The program's command line is one shell word list, so another build (a Windows o
 runs through the same cases. Every run uses a private tmux server (-L) that is always killed.
 Exit codes: 0 pass, 1 fail, 77 skipped (no tmux).
 """
+import fcntl
 import os
 import random
 import re
+import select
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -592,6 +596,39 @@ def no_terminal(program):
           'standard error got %r' % result.stderr[:200])
 
 
+def peak_memory_kilobytes(program, columns, rows):
+    """The program's peak resident memory on a pseudo-terminal of the given size, run until its
+    first prompt shows and then ended by the terminal going away."""
+    master, slave = os.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack('HHHH', rows, columns, 0, 0))
+    process = subprocess.Popen(['/bin/sh', '-c', 'exec ' + program], stdin=slave, stdout=slave, stderr=slave,
+                               start_new_session=True, preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+    os.close(slave)
+    shown = b''
+    deadline = time.monotonic() + 60
+    try:
+        while b'parametro a:' not in shown[-100000:]:
+            check(time.monotonic() < deadline, 'no first prompt on a %dx%d terminal' % (columns, rows))
+            ready, _, _ = select.select([master], [], [], 0.1)
+            if ready:
+                try:
+                    shown = shown[-100000:] + os.read(master, 65536)
+                except OSError:
+                    raise Failure('the program ended on a %dx%d terminal before its first prompt' % (columns, rows))
+    finally:
+        os.close(master)  # the keyboard is gone: the program ends
+        _, _, usage = os.wait4(process.pid, 0)
+    return usage.ru_maxrss // (1024 if sys.platform == 'darwin' else 1)  # bytes there, kilobytes elsewhere
+
+
+def huge_window(program):
+    """A 10000x10000 terminal costs no more memory than an 80x25 one, give or take 8 MB."""
+    usual = peak_memory_kilobytes(program, COLUMNS, ROWS)
+    huge = peak_memory_kilobytes(program, 10000, 10000)
+    print('peak resident memory: %d kB at 80x25, %d kB at 10000x10000' % (usual, huge))
+    check(huge <= usual + 8192, 'peak memory %d kB at 10000x10000, against %d kB at 80x25' % (huge, usual))
+
+
 def idle_wakeups(pane):
     """Waiting at a prompt costs no periodic wake-ups: fewer than 10 context switches in 3 s."""
     pane.wait_for_row(4, 'parametro a:')
@@ -835,6 +872,7 @@ CASES.update({
     'resized_while_stopped': (resized_while_stopped, {'job_control': True}),
     'idle_wakeups': (idle_wakeups, {}),
     'no_terminal': (no_terminal, None),  # runs the program outside tmux, with no terminal at all
+    'huge_window': (huge_window, None),  # on a pseudo-terminal of its own
 })
 CASES.update({
     'strings_at_prompt': (strings_at_prompt, {}),

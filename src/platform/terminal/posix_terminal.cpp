@@ -18,6 +18,9 @@ namespace {
 // How long a stretch of output without a key wait may change the model before it reaches the screen.
 constexpr auto frame_interval = std::chrono::milliseconds(50);
 constexpr std::size_t read_size = 4096;
+// The model starts at the terminal's size, up to this many cells a side: the program makes it
+// 80 x 25 before its first frame, and a huge window must not cost memory on the way there.
+constexpr int largest_starting_side = 256;
 
 // Bytes that switch the terminal's extras on and off.
 constexpr std::string_view push_title = "\x1b[22;2t";
@@ -81,7 +84,7 @@ PosixTerminal::PosixTerminal(TerminalStreams streams) : PosixTerminal(streams, t
 
 PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
     : streams_(streams),
-      model_(size.columns, size.rows),
+      model_(std::min(size.columns, largest_starting_side), std::min(size.rows, largest_starting_side)),
       screen_(size, terminal_erasing(std::getenv("TERM"), std::getenv("STY"), std::getenv("TMUX"))) {
   model_.set_largest_window(32767, 32767);  // the model is ours: any size the program asks for
   SignalledTerminal terminal;
