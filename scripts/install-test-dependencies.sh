@@ -35,7 +35,10 @@ install_missing "${packages[@]}"
 # libFuzzer and the sanitizers' run-time come in a package named after clang's major version.
 install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
-# axe-core, the browser tests' accessibility checker: the version pinned in tests/web/package.json,
-# installed beside it (tests/web/node_modules), no lock file written. Debian's nodejs comes without npm.
+# axe-core (the browser tests' accessibility checker, tests/web) and xterm.js (the end-to-end tests'
+# second terminal, tests/e2e/xterm): the versions pinned in their package.json files, installed
+# beside them (node_modules), no lock file written. Debian's nodejs comes without npm.
 command -v npm > /dev/null || install_missing npm
-npm install --prefix "$(dirname "$0")/../tests/web" --no-package-lock --no-audit --no-fund --silent
+for folder in tests/web tests/e2e/xterm; do
+  npm install --prefix "$(dirname "$0")/../$folder" --no-package-lock --no-audit --no-fund --silent
+done

@@ -30,6 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
 from script_driver import SKIP, Failure, argument_parser, check, run_cases  # noqa: E402
+import xterm_terminal  # noqa: E402
 SCREENS = os.path.join(HERE, 'screens')
 COLUMNS, ROWS = 80, 25
 WAIT = 10.0  # seconds any expected screen may take to appear
@@ -174,9 +175,9 @@ class Expected:
 
 # --- The pane -------------------------------------------------------------------------------
 
-class Pane:
-    """The program in a private tmux server's 80x25 pane, behind a small shell that records
-    its exit code and the terminal modes before and after it, then keeps the pane open."""
+class Terminal:
+    """A terminal that runs the program behind a small shell that records its exit code and the
+    terminal modes before and after it, then stays open: what every case may ask of it."""
 
     def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None,
                  shell_survives_interrupt=False, gnu_screen=False, before=None, job_control=False):
@@ -185,13 +186,9 @@ class Pane:
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
         if gnu_screen:
             program = in_gnu_screen(program, self.dir)
-        self.shell = self.socket_path = None
-        self.socket = 'qv-e2e-%d-%d' % (os.getpid(), random.randrange(1 << 30))
+        self.shell = None
         self.status_file = os.path.join(self.dir, 'status')
         self.stdout_file = os.path.join(self.dir, 'stdout')
-        config = os.path.join(self.dir, 'tmux.conf')
-        with open(config, 'w') as f:
-            f.write('set -g status off\nset -g history-limit 200\nset -g escape-time 0\n')
         redirections = ''
         if stdin:
             redirections += ' < %s' % shlex.quote(stdin)
@@ -207,13 +204,88 @@ class Pane:
             # resume_file, as a user would type it.
             self.resume_file = os.path.join(self.dir, 'fg')
             start = 'set -m; %s; until [ -e %s ]; do sleep 0.05; done; fg > /dev/null' % (start, self.resume_file)
-        script = '%s stty -g > %s/stty_before; %s; echo $? > %s; exec sleep 3600' % (
+        self.script = '%s stty -g > %s/stty_before; %s; echo $? > %s; exec sleep 3600' % (
             traps, self.dir, start, self.status_file)
-        environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
-        environment.pop('TMUX', None)
+        self.environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
+        self.environment.pop('TMUX', None)
+
+    def wait_for(self, condition, what, timeout=WAIT):
+        """Polls the screen until condition(screen) holds; the screen is the reason when it never does."""
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.screen()
+            if condition(screen):
+                return screen
+            if time.monotonic() > deadline:
+                raise Failure('%s did not appear within %gs; the terminal shows:\n%s' % (what, timeout, screen.show()))
+            time.sleep(0.05)
+
+    def wait_for_text(self, text, timeout=WAIT):
+        return self.wait_for(lambda screen: any(text in row for row in screen.texts()), repr(text), timeout)
+
+    def wait_for_row(self, row, text, timeout=WAIT):
+        return self.wait_for(lambda screen: screen.text(row - 1) == text, 'row %d %r' % (row, text), timeout)
+
+    def exit_status(self, timeout=WAIT):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(self.status_file):
+                content = open(self.status_file).read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        raise Failure('the program did not end within %gs; the terminal shows:\n%s' % (timeout, self.screen().show()))
+
+    def stty(self, when):
+        with open(os.path.join(self.dir, 'stty_' + when)) as f:
+            return f.read().strip()
+
+    def check_modes_back(self, timeout=WAIT):
+        """The terminal's modes after the end equal those before the start. wine's console puts
+        them back a moment after its program has ended, so the pane's terminal is read again
+        until they match or the time is up."""
+        before = self.stty('before')
+        tty = self.tty()
+        deadline = time.monotonic() + timeout
+        while True:
+            now = subprocess.run(['stty', '-F', tty, '-g'], stdout=subprocess.PIPE,
+                                 universal_newlines=True).stdout.strip()
+            if now == before or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        check(now == before, 'terminal modes not restored:\n  before %s\n  after  %s' % (before, now))
+
+    def program_pid(self):
+        """The shell's child: the program (under wine, its loader)."""
+        shell = self.shell
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            for entry in os.listdir('/proc'):
+                if entry.isdigit():
+                    try:
+                        with open('/proc/%s/stat' % entry) as f:
+                            fields = f.read().rsplit(')', 1)[1].split()
+                    except OSError:
+                        continue
+                    if int(fields[1]) == shell and fields[0] != 'Z':
+                        return int(entry)
+            time.sleep(0.05)
+        raise Failure('no program process under the pane shell')
+
+
+class Pane(Terminal):
+    """The program in a private tmux server's 80x25 pane."""
+
+    def __init__(self, program, **options):
+        super().__init__(program, **options)
+        self.socket_path = None
+        self.socket = 'qv-e2e-%d-%d' % (os.getpid(), random.randrange(1 << 30))
+        config = os.path.join(self.dir, 'tmux.conf')
+        with open(config, 'w') as f:
+            f.write('set -g status off\nset -g history-limit 200\nset -g escape-time 0\n')
         try:
             self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
-                      '/bin/sh -c %s' % shlex.quote(script), env=environment)
+                      '/bin/sh -c %s' % shlex.quote(self.script), env=self.environment)
             self.shell = self.shell_pid()
             self.socket_path = self.tmux('display', '-p', '#{socket_path}').strip()
         except Exception:
@@ -266,71 +338,15 @@ class Pane:
         """(column, row, shown) of the terminal's cursor."""
         return tuple(int(n) for n in self.tmux('display', '-p', '#{cursor_x},#{cursor_y},#{cursor_flag}').split(','))
 
-    def wait_for(self, condition, what, timeout=WAIT):
-        """Polls the pane until condition(screen) holds; the screen is the reason when it never does."""
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if condition(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise Failure('%s did not appear within %gs; the pane shows:\n%s' % (what, timeout, screen.show()))
-            time.sleep(0.05)
+    def history_size(self):
+        """How many rows went off the top into the scrollback."""
+        return int(self.tmux('display', '-p', '#{history_size}').strip())
 
-    def wait_for_text(self, text, timeout=WAIT):
-        return self.wait_for(lambda screen: any(text in row for row in screen.texts()), repr(text), timeout)
-
-    def wait_for_row(self, row, text, timeout=WAIT):
-        return self.wait_for(lambda screen: screen.text(row - 1) == text, 'row %d %r' % (row, text), timeout)
-
-    def exit_status(self, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(self.status_file):
-                content = open(self.status_file).read().strip()
-                if content:
-                    return int(content)
-            time.sleep(0.05)
-        raise Failure('the program did not end within %gs; the pane shows:\n%s' % (timeout, self.screen().show()))
-
-    def stty(self, when):
-        with open(os.path.join(self.dir, 'stty_' + when)) as f:
-            return f.read().strip()
-
-    def check_modes_back(self, timeout=WAIT):
-        """The terminal's modes after the end equal those before the start. wine's console puts
-        them back a moment after its program has ended, so the pane's terminal is read again
-        until they match or the time is up."""
-        before = self.stty('before')
-        tty = self.tmux('display', '-p', '#{pane_tty}').strip()
-        deadline = time.monotonic() + timeout
-        while True:
-            now = subprocess.run(['stty', '-F', tty, '-g'], stdout=subprocess.PIPE,
-                                 universal_newlines=True).stdout.strip()
-            if now == before or time.monotonic() > deadline:
-                break
-            time.sleep(0.05)
-        check(now == before, 'terminal modes not restored:\n  before %s\n  after  %s' % (before, now))
+    def tty(self):
+        return self.tmux('display', '-p', '#{pane_tty}').strip()
 
     def shell_pid(self):
         return int(self.tmux('display', '-p', '#{pane_pid}').strip())
-
-    def program_pid(self):
-        """The shell's child: the program (under wine, its loader)."""
-        shell = self.shell_pid()
-        deadline = time.monotonic() + WAIT
-        while time.monotonic() < deadline:
-            for entry in os.listdir('/proc'):
-                if entry.isdigit():
-                    try:
-                        with open('/proc/%s/stat' % entry) as f:
-                            fields = f.read().rsplit(')', 1)[1].split()
-                    except OSError:
-                        continue
-                    if int(fields[1]) == shell and fields[0] != 'Z':
-                        return int(entry)
-            time.sleep(0.05)
-        raise Failure('no program process under the pane shell')
 
 
 def expect_screen(pane, name, timeout=WAIT):
@@ -713,6 +729,58 @@ def keypad_coefficients(pane):
     expect_screen(pane, 'worked_1_-5_6')
 
 
+class XtermPane(Terminal):
+    """The program in headless xterm.js (tests/e2e/xterm), 80x25, on a pseudo-terminal of its own:
+    every cell's colours are known, erased ones too, and so is the scrollback."""
+    KEYS = {'Enter': b'\r', 'Escape': b'\x1b', 'BSpace': b'\x7f', 'Up': b'\x1b[A', 'F1': b'\x1bOP',
+            'F12': b'\x1b[24~', 'C-c': b'\x03'}
+
+    def __init__(self, program, **options):
+        super().__init__(program, **options)
+        self.environment['TERM'] = 'xterm-256color'
+        self.environment.pop('STY', None)
+        self.terminal = xterm_terminal.XtermTerminal(['/bin/sh', '-c', self.script], self.environment,
+                                                     COLUMNS, ROWS)
+        self.shell = self.terminal.process.pid
+
+    def close(self):
+        self.terminal.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def keys(self, *names):
+        for name in names:
+            self.terminal.send(self.KEYS[name])
+
+    def type(self, text):
+        self.terminal.send(text.encode())
+
+    def bytes(self, data):
+        self.terminal.send(data)
+
+    def screen(self):
+        def colour(value, default):
+            if value == 'd':
+                return default
+            return CONSOLE_COLOUR[value % 8] + (8 if value >= 8 else 0) if isinstance(value, int) and value < 16 else 'x'
+        rows = [[(character, colour(fg, DEFAULT[0]), colour(bg, DEFAULT[1])) for character, fg, bg in row]
+                for row in self.terminal.dump()['screen']]
+        return Screen(rows)
+
+    def history_texts(self, rows=ROWS):
+        dump = self.terminal.dump()
+        screen = [''.join(cell[0] for cell in row).rstrip() for row in dump['screen']]
+        return dump['scrollback'][-rows:] + screen
+
+    def history_size(self):
+        return len(self.terminal.dump()['scrollback'])
+
+    def cursor(self):
+        return tuple(self.terminal.dump()['cursor'])
+
+    def tty(self):
+        return self.terminal.tty_name
+
+
 # --- GNU screen inside the pane ------------------------------------------------------------
 
 def in_gnu_screen(program, directory):
@@ -807,7 +875,7 @@ def check_last_screen_whole(pane, before, shell_report=False):
     after = pane.screen().texts()
     kept = after[:11] == before[:11] and after[12:] == before[12:]
     check(kept and (shell_report or after[11] == before[11]), 'the last screen changed at the end:\n' + pane.screen().show())
-    scrolled = int(pane.tmux('display', '-p', '#{history_size}').strip())
+    scrolled = pane.history_size()
     check(scrolled == 0, '%d rows scrolled off the top at the end' % scrolled)
     cursor = pane.cursor()
     wanted = (0, 12, 1) if after[11] else (0, 11, 1)
@@ -895,6 +963,13 @@ CASES['ending_keeps_every_row'] = (ending_keeps_every_row, {})
 CASES.update({'ending_by_' + name: (signal_ending(name), {}) for name in ENDING_SIGNALS})
 
 
+# In xterm.js: the worked examples and the endings cell by cell, what the user had on screen
+# before the start, and the terminal's own colours below the last screen after the end.
+XTERM_CASES = {name: CASES[name] for name in list(WORKED) + [
+    'second_pass', 'example_path', 'esc_ends', 'scrollback_kept', 'ending_keeps_every_row',
+    'ending_by_SIGTERM', 'ending_by_SIGHUP', 'random_bytes', 'keypad_coefficients']}
+
+
 def use_default_colours(text):
     """Says which console colours (FG,BG) the terminal's default colours stand for."""
     global DEFAULT
@@ -906,29 +981,35 @@ def main():
     parser.add_argument('--program', help='the command line that starts the program')
     parser.add_argument('--default-colours', metavar='FG,BG',
                         help='console colours that the terminal\'s default colours stand for (e.g. 7,0)')
+    parser.add_argument('--terminal', choices=('tmux', 'xterm.js'), default='tmux',
+                        help='the terminal the program runs in (xterm.js: its own cases)')
     options = parser.parse_args()
     if options.default_colours:
         use_default_colours(options.default_colours)
+    cases = XTERM_CASES if options.terminal == 'xterm.js' else CASES
     if options.list:
-        print('\n'.join(CASES))  # not the Windows program's own
+        print('\n'.join(cases))  # not the Windows program's own
         return 0
     if not options.program:
         parser.error('--program is required')
-    if shutil.which('tmux') is None:
-        print('tmux is missing: end-to-end tests skipped')
+    missing = xterm_terminal.missing() if options.terminal == 'xterm.js' else \
+        'tmux is missing' if shutil.which('tmux') is None else None
+    if missing:
+        print('%s: end-to-end tests skipped' % missing)
         return SKIP
-    known = dict(CASES, **WINDOWS_CASES)
+    known = dict(cases, **WINDOWS_CASES) if options.terminal == 'tmux' else cases
+    terminal = XtermPane if options.terminal == 'xterm.js' else Pane
 
     def run_case(name):
         run, pane_options = known[name]
-        pane = Pane(options.program, **pane_options) if pane_options is not None else None
+        pane = terminal(options.program, **pane_options) if pane_options is not None else None
         try:
             run(pane if pane else options.program)
         finally:
             if pane:
                 pane.close()
 
-    return run_cases(parser, options.case or list(CASES), known, run_case)
+    return run_cases(parser, options.case or list(cases), known, run_case)
 
 
 if __name__ == '__main__':
