@@ -248,8 +248,7 @@ class Terminal:
         tty = self.tty()
         deadline = time.monotonic() + timeout
         while True:
-            now = subprocess.run(['stty', '-F', tty, '-g'], stdout=subprocess.PIPE,
-                                 universal_newlines=True).stdout.strip()
+            now = stty_of(tty, '-g')
             if now == before or time.monotonic() > deadline:
                 break
             time.sleep(0.05)
@@ -257,18 +256,13 @@ class Terminal:
 
     def program_pid(self):
         """The shell's child: the program (under wine, its loader)."""
-        shell = self.shell
         deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline:
-            for entry in os.listdir('/proc'):
-                if entry.isdigit():
-                    try:
-                        with open('/proc/%s/stat' % entry) as f:
-                            fields = f.read().rsplit(')', 1)[1].split()
-                    except OSError:
-                        continue
-                    if int(fields[1]) == shell and fields[0] != 'Z':
-                        return int(entry)
+            listed = subprocess.run(['ps', '-A', '-o', 'pid=', '-o', 'ppid=', '-o', 'stat='], stdout=subprocess.PIPE,
+                                    universal_newlines=True).stdout
+            for pid, parent, state in (line.split()[:3] for line in listed.splitlines() if len(line.split()) >= 3):
+                if int(parent) == self.shell and not state.startswith('Z'):
+                    return int(pid)
             time.sleep(0.05)
         raise Failure('no program process under the pane shell')
 
@@ -497,7 +491,7 @@ def pane_closed(pane):
     pid = pane.program_pid()
     pane.tmux('kill-pane')
     deadline = time.monotonic() + WAIT
-    while os.path.exists('/proc/%d' % pid) and not is_zombie(pid):
+    while process_state(pid) not in ('', 'Z'):
         check(time.monotonic() < deadline, 'the program still runs %gs after its pane closed' % WAIT)
         time.sleep(0.05)
 
@@ -506,14 +500,6 @@ def pane_closed_hangup_ignored(pane):
     """With the hang-up signal ignored, the tty's end still ends the program, with exit code 255."""
     pane_closed(pane)
     check(pane.exit_status() == 255, 'exit code %s, want 255' % pane.exit_status())
-
-
-def is_zombie(pid):
-    try:
-        with open('/proc/%d/stat' % pid) as f:
-            return f.read().rsplit(')', 1)[1].split()[0] == 'Z'
-    except OSError:
-        return True
 
 
 def huge_paste(pane):
@@ -581,6 +567,16 @@ def resized_while_stopped(pane):
     pane.keys('Escape')
     check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
     check(pane.cursor() == (0, 11, 1), 'the shell\'s line starts at %s, want (0, 11)' % (pane.cursor()[:2],))
+
+
+def stty_of(tty, option):
+    """What stty says of the terminal device, read as its standard input (stty -F is GNU's own)."""
+    device = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+    try:
+        return subprocess.run(['stty', option], stdin=device, stdout=subprocess.PIPE,
+                              universal_newlines=True).stdout.strip()
+    finally:
+        os.close(device)
 
 
 def process_state(pid):
@@ -658,10 +654,17 @@ def idle_wakeups(pane):
 
 
 def voluntary_switches(pid):
-    with open('/proc/%d/status' % pid) as f:
-        for line in f:
-            if line.startswith('voluntary_ctxt_switches:'):
-                return int(line.split()[1])
+    """Linux counts them in /proc, the BSDs and macOS through ps."""
+    try:
+        with open('/proc/%d/status' % pid) as f:
+            for line in f:
+                if line.startswith('voluntary_ctxt_switches:'):
+                    return int(line.split()[1])
+    except OSError:
+        counted = subprocess.run(['ps', '-o', 'nvcsw=', '-p', str(pid)], stdout=subprocess.PIPE,
+                                 universal_newlines=True).stdout.strip()
+        if counted.isdigit():
+            return int(counted)
     raise Failure('no context switch count for %d' % pid)
 
 
@@ -854,8 +857,7 @@ def typed_ahead_at_start(pane):
     prompt shows, and 1 and Enter typed then give a = 1 (in line mode the Enter would be lost)."""
     tty = pane.tmux('display', '-p', '#{pane_tty}').strip()
     deadline = time.monotonic() + WAIT
-    while '-icanon' not in subprocess.run(['stty', '-F', tty, '-a'], stdout=subprocess.PIPE,
-                                          universal_newlines=True).stdout.split():
+    while '-icanon' not in stty_of(tty, '-a').split():
         check(time.monotonic() < deadline, 'the terminal never left line mode')
         time.sleep(0.005)
     shown = pane.screen()
@@ -917,8 +919,10 @@ def signal_ending(name):
     return run
 
 
+# SIGIO ends a process by default only on Linux; the BSDs and macOS ignore it.
 ENDING_SIGNALS = [name for name in ('SIGTERM', 'SIGHUP', 'SIGINT', 'SIGPIPE', 'SIGIO', 'SIGPWR', 'SIGSTKFLT',
-                                    'SIGRTMIN', 'SIGRTMAX') if hasattr(signal, name)]
+                                    'SIGRTMIN', 'SIGRTMAX')
+                  if hasattr(signal, name) and (name != 'SIGIO' or sys.platform.startswith('linux'))]
 
 
 # Each case: its function and the pane it needs.
