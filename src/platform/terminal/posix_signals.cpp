@@ -5,8 +5,9 @@
 #include <unistd.h>
 #ifdef QV_SELECT_WAITS
 #include <sys/select.h>
-#endif
+#else
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -264,7 +265,11 @@ int wait_for(const int* readers, int reader_count, int writer, int timeout_ms) {
     timeval timeout{timeout_ms / 1000, static_cast<decltype(timeval::tv_usec)>((timeout_ms % 1000) * 1000)};
     return select(highest + 1, &readable, &writable, nullptr, timeout_ms < 0 ? nullptr : &timeout);
   }
-#endif
+  // A descriptor past select()'s sets is an error here, never a poll(): on a terminal that would
+  // report POLLNVAL at once, every time, and the wait would spin.
+  errno = EINVAL;
+  return -1;
+#else
   pollfd ready[3] = {};
   nfds_t count = 0;
   for (int i = 0; i < reader_count && count < 2; ++i) {
@@ -272,6 +277,7 @@ int wait_for(const int* readers, int reader_count, int writer, int timeout_ms) {
   }
   if (writer >= 0) ready[count++] = {writer, POLLOUT, 0};
   return poll(ready, count, timeout_ms);
+#endif
 }
 
 bool write_fully(int descriptor, const char* bytes, std::size_t count, int patience_ms) {
@@ -284,7 +290,7 @@ bool write_fully(int descriptor, const char* bytes, std::size_t count, int patie
       bytes += written;
       count -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
-      if (patience_ms < 0) wait_for(nullptr, 0, descriptor, -1);
+      if (patience_ms < 0 && wait_for(nullptr, 0, descriptor, -1) < 0 && errno != EINTR) return false;
     } else if (written < 0 && errno != EINTR) {
       return false;
     }

@@ -11,6 +11,8 @@ namespace qv {
 
 // Waits until one of `readers` has bytes (or its end), or `writer` takes bytes, or the timeout
 // (-1: none) passes. Returns the count of ready descriptors, 0 on timeout, -1 on an error.
+// Where waits use select() (QV_SELECT_WAITS, as on macOS) a descriptor from FD_SETSIZE on is
+// the error EINVAL.
 int wait_for(const int* readers, int reader_count, int writer, int timeout_ms);
 
 // Async-signal-safe: writes everything, waiting for the terminal to take it; with patience

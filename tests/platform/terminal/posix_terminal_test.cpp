@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -248,6 +250,41 @@ TEST_F(PosixTerminalTest, KeyboardGoneEndsTheWait) {
   master_ = -1;
   EXPECT_FALSE(terminal.wait_for_input());
   EXPECT_FALSE(terminal.wait_for_input()) << "and every later one";
+}
+
+// A keyboard descriptor past what select() takes (a process that inherited a thousand open
+// files). Where waits use select(), as on macOS, whose poll() refuses terminals, the wait is an
+// error that ends the program, never a poll() that would spin; elsewhere poll() waits as usual.
+TEST_F(PosixTerminalTest, KeyboardPastSelectsDescriptorSetsNeverSpins) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit before = limit;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < FD_SETSIZE + 64) GTEST_SKIP() << "no room for a descriptor past FD_SETSIZE";
+  limit.rlim_cur = FD_SETSIZE + 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  TerminalStreams high = streams();
+  const int moved = fcntl(high.keyboard, F_DUPFD_CLOEXEC, FD_SETSIZE + 10);
+  ASSERT_GE(moved, FD_SETSIZE);
+  close(high.keyboard);
+  high.keyboard = moved;
+  {
+    PosixTerminal terminal(high);
+    std::thread typist([this] {
+      std::this_thread::sleep_for(200ms);
+      type("7");
+    });
+    const auto start = std::chrono::steady_clock::now();
+#ifdef QV_SELECT_WAITS
+    EXPECT_FALSE(terminal.wait_for_input()) << "select() cannot wait for it: an error, not a busy poll()";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 150ms) << "at once, not when the key comes";
+#else
+    ASSERT_TRUE(terminal.wait_for_input());
+    EXPECT_EQ(describe_keys(take_all(terminal)), "+55/8 -55/8 ");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms) << "a real wait for the key";
+#endif
+    typist.join();
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
 }
 
 TEST_F(PosixTerminalTest, KeyboardProtocolIsPushedWhenAnsweredAndPoppedAtTheEnd) {
