@@ -2,7 +2,9 @@
 // pseudo-terminal, typed at a human pace (one key, then its frame) or ahead. Bytes are set
 // against the plainest stream that paints the same screen from nothing (clear, the text with
 // CR LF between rows, one colour code per change); writes are the device's write calls; memory
-// is the process's resident size after many passes typed ahead.
+// is the process's resident size after many passes typed ahead. The program reads from the
+// environment whether the terminal erases in its colours: run as it is for tmux and most
+// terminals, with STY=1 TERM=screen for GNU screen's erase-free drawing.
 #include <benchmark/benchmark.h>
 
 #if defined(__linux__)
