@@ -14,6 +14,9 @@ namespace {
 
 // The byte that opens every sequence, and alone is the Esc key.
 constexpr std::uint8_t esc = character_escape;
+// CAN and SUB cancel a sequence (ECMA-48).
+constexpr std::uint8_t cancel = 0x18;
+constexpr std::uint8_t substitute = 0x1A;
 constexpr std::size_t longest_parameters = 64;
 // xterm's modifyOtherKeys form of a key: CSI 27 ; modifiers ; key ~.
 constexpr int modify_other_keys_form = 27;
@@ -164,6 +167,9 @@ std::uint32_t modifiers_from(int parameter) {
 struct Parameters {
   std::array<int, 4> values{};  // the first sub-parameter of each; 0 when empty
   int count = 0;
+  // The keyboard protocol's event type, after a colon in the modifier parameter: 1 press,
+  // 2 repeat, 3 release.
+  int event = 1;
   int value(int index, int fallback) const { return index < count && values[index] > 0 ? values[index] : fallback; }
 };
 
@@ -178,6 +184,13 @@ Parameters parse_parameters(std::string_view text) {
     const auto [rest, error] = std::from_chars(first.data(), first.data() + first.size(), value);
     if (error != std::errc() || rest != first.data() + first.size()) value = first.empty() ? 0 : -1;
     parameters.values[static_cast<std::size_t>(parameters.count++)] = value;
+    if (parameters.count == 2 && first.size() < field.size()) {
+      const std::string_view event = field.substr(first.size() + 1);
+      const std::string_view digits = event.substr(0, event.find(':'));
+      int type = 0;
+      const auto [end_of_type, type_error] = std::from_chars(digits.data(), digits.data() + digits.size(), type);
+      parameters.event = type_error == std::errc() && end_of_type == digits.data() + digits.size() ? type : -1;
+    }
     if (end >= text.size()) break;
     start = end + 1;
   }
@@ -418,6 +431,12 @@ void TerminalKeyDecoder::take_sequence_byte(std::uint8_t byte, std::vector<Input
     state_ = State::ground;
     if (finished == State::csi) finish_csi(byte, keys);
     else finish_ss3(byte, keys);
+  } else if (byte == cancel || byte == substitute) {
+    state_ = State::ground;  // the sequence is cancelled: none of it is a key
+  } else if (byte < 0x20 && byte != esc) {
+    // A control inside a sequence is executed, as ECMA-48 has it (its key, here), and the
+    // sequence goes on: a control never turns the sequence's tail into typed text.
+    take_ground(byte, keys);
   } else {
     // A byte that cannot belong to the sequence: the sequence is dropped and the byte is read afresh.
     state_ = State::ground;
@@ -444,6 +463,8 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
     if (final_byte == '~' && first == 201) pasting_ = false;
     return;  // sequences inside pasted text are dropped
   }
+  // Release and repeat events come only when asked for, and the program asks for presses alone.
+  if (parameters.event != 1) return;
   const std::uint32_t modifiers =
       modifiers_from(parameters.value(1, 1)) | (alt_prefixed_ ? std::uint32_t{modifier_left_alt} : 0u);
   switch (final_byte) {
@@ -472,6 +493,10 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
   }
   // Letter keys carry 1 (or nothing) first: CSI 12;40R is a cursor position report, not F3.
   if (first != 1) return;
+  // With modifiers they carry 2 to 256 (1 + the modifier bits) second: CSI 1;1R is a report of
+  // row 1, column 1, and CSI 1;300R one of column 300.
+  constexpr int highest_modifier_parameter = 256;
+  if (parameters.count >= 2 && (parameters.values[1] < 2 || parameters.values[1] > highest_modifier_parameter)) return;
   if (const SequenceKey* key = find_row(letter_keys, &SequenceKey::form, final_byte)) {
     emit_sequence_key(keys, *key, modifiers);
   }

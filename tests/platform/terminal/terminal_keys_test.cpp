@@ -411,6 +411,53 @@ TEST(TerminalKeys, PasteWithoutEndMarkerEndsAfterItsQuietTime) {
   EXPECT_EQ(describe(presses(records)), describe({{'a', 30}, {'b', 48}, {27, 1}})) << "Esc works again";
 }
 
+// A control byte inside a sequence is executed, its key typed, and the sequence goes on (ECMA-48);
+// CAN and SUB cancel the sequence; Esc starts a new one.
+TEST(TerminalKeys, ControlInsideASequenceIsExecutedAndTheSequenceGoesOn) {
+  check_cases({
+      {"\x1b[1\x05;2R", {{5, 18, ctrl}, {0, 61, shift}}},  // Ctrl+E, then Shift+F3: nothing typed as text
+      {"\x1b[1\x05;5A", {{5, 18, ctrl}, {0, 72, ctrl | enhanced}}},
+      {"\x1b[\t3~", {{9, 15}, {0, 83, enhanced}}},
+      {"\x1bO\x01P", {{1, 30, ctrl}, {0, 59}}},
+      {"\x1b[1;2\x07R", {{7, 34, ctrl}, {0, 61, shift}}},  // Ctrl+G (BEL) inside
+      {"\x1b[1\x18;5A", {{';', 39}, {'5', 6}, {'A', 30, shift}}},  // cancelled: what follows is typed
+      {"\x1b[1\x1a;5A", {{';', 39}, {'5', 6}, {'A', 30, shift}}},
+  });
+}
+
+// A cursor position report is no function key: F1-F4 with modifiers carry 2 to 256 second,
+// never 1 nor a number past the keyboard protocol's modifier bits.
+TEST(TerminalKeys, CursorPositionReportsOfRowOneAreNoFunctionKeys) {
+  check_cases({
+      {"\x1b[1;1R", {}},
+      {"\x1b[1;1P", {}},
+      {"\x1b[1;256R", {{0, 61, shift | alt | ctrl | modifier_caps_lock | modifier_num_lock}}},  // every bit
+      {"\x1b[1;257R", {}},
+      {"\x1b[1;300R", {}},
+      {"\x1b[1;5R", {{0, 61, ctrl}}},
+      {"\x1b[1;2A", {{0, 72, shift | enhanced}}},
+      {"\x1b[1;1Rx", {{'x', 45}}},
+      {"\x1b[R", {{0, 61}}},
+  });
+}
+
+// The program asks the keyboard protocol to tell keys apart, not for release or repeat events:
+// a terminal that sends them anyway types nothing by them (a released Esc ends nothing).
+TEST(TerminalKeys, KeyboardProtocolEventsNotAskedForAreDropped) {
+  check_cases({
+      {"\x1b[97;1:3u", {}},
+      {"\x1b[97;1:2u", {}},
+      {"\x1b[97;1:1u", {{'a', 30}}},
+      {"\x1b[97;5:3u\x1b[98u", {{'b', 48}}},
+      {"\x1b[27;1:3u", {}},
+      {"\x1b[13;1:2u", {}},
+      {"\x1b[1;1:3A", {}},
+      {"\x1b[1;5:3R", {}},
+      {"\x1b[3;1:3~", {}},
+      {"\x1b[57414;1:3u", {}},
+  });
+}
+
 TEST(TerminalKeys, UnknownAndMalformedInputIsDroppedWhole) {
   check_cases({
       {"\x1b[1;2;3;4;5;6X", {}},
@@ -422,7 +469,8 @@ TEST(TerminalKeys, UnknownAndMalformedInputIsDroppedWhole) {
       {"\x1b[ q", {}},                // intermediate byte
       {"\x1b[99~", {}},
       {"\x1b[2;5X", {}},
-      {"\x1b[1;5\rx", {{13, 28}, {'x', 45}}},  // a byte that cannot continue the sequence is read afresh
+      {"\x1b[1;5\rx", {{13, 28}}},  // the control inside is executed and the sequence goes on: x ends it
+      {"\x1b[1;5\x7F", {{8, 14}}},     // a byte that cannot continue the sequence is read afresh
       {"\x1b[1\x1b[B", {{0, 80, enhanced}}},
       {"\xFF\xFEx", {{'x', 45}}},
       {"\xC3x", {{'x', 45}}},
