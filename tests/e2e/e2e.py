@@ -764,7 +764,9 @@ class XtermPane(Terminal):
         def colour(value, default):
             if value == 'd':
                 return default
-            return CONSOLE_COLOUR[value % 8] + (8 if value >= 8 else 0) if isinstance(value, int) and value < 16 else 'x'
+            if isinstance(value, int) and value < 16:
+                return CONSOLE_COLOUR[value % 8] + (8 if value >= 8 else 0)
+            return 'x'
         rows = [[(character, colour(fg, DEFAULT[0]), colour(bg, DEFAULT[1])) for character, fg, bg in row]
                 for row in self.terminal.dump()['screen']]
         return Screen(rows)

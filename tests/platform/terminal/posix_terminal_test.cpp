@@ -156,7 +156,8 @@ TEST(TerminalErasing, GnuScreenNearestErasesInItsDefaultColours) {
       {nullptr, "", nullptr, Erasing::in_current_colours},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + " STY=" + (c.sty ? c.sty : "-") + " TMUX=" + (c.tmux ? c.tmux : "-"));
+    SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + " STY=" + (c.sty ? c.sty : "-") +
+                 " TMUX=" + (c.tmux ? c.tmux : "-"));
     EXPECT_EQ(terminal_erasing(c.term, c.sty, c.tmux), c.erasing);
   }
 }
@@ -259,7 +260,9 @@ TEST_F(PosixTerminalTest, KeyboardPastSelectsDescriptorSetsNeverSpins) {
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   const rlimit before = limit;
-  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < FD_SETSIZE + 64) GTEST_SKIP() << "no room for a descriptor past FD_SETSIZE";
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < FD_SETSIZE + 64) {
+    GTEST_SKIP() << "no room for a descriptor past FD_SETSIZE";
+  }
   limit.rlim_cur = FD_SETSIZE + 64;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
   TerminalStreams high = streams();

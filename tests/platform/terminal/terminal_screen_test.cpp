@@ -366,7 +366,8 @@ TEST(TerminalScreen, LaterFramesSendOnlyWhatChanged) {
 // default colours (GNU screen), where a frame that erased would leave cells in the wrong background.
 TEST(TerminalScreen, StaysInStepWithRandomEdits) {
   for (const Erasing erasing : {Erasing::in_current_colours, Erasing::in_default_colours}) {
-    SCOPED_TRACE(erasing == Erasing::in_current_colours ? "erasing in the current colours" : "erasing in default colours");
+    SCOPED_TRACE(erasing == Erasing::in_current_colours ? "erasing in the current colours"
+                                                        : "erasing in default colours");
     std::mt19937 random(20240601);
     MemoryConsole model(80, 25);
     TerminalScreen screen({80, 25}, erasing);
