@@ -1,7 +1,8 @@
 #pragma once
 // The terminal device's signal handling: a signal that ends the program puts the terminal back
 // first, a stop hands the terminal to the shell and a continue takes it again, and resizes and
-// continues are kept pending until the device takes them at its next frame. One device per process uses it.
+// continues are kept pending until the device takes them at its next frame. One device per
+// process uses it.
 #include <termios.h>
 
 #include <cstddef>
