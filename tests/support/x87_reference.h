@@ -1,6 +1,6 @@
 #pragma once
-// The number functions as they are written for a native x87 long double: the reference that the
-// software extended real must match bit for bit. Built only where long double is the x87 type.
+// The number functions on the x87 unit's own long double: the reference that the software extended
+// real must match bit for bit. Built only where long double is the x87 type.
 #include <cfloat>
 #include <cstdint>
 #include <cstring>

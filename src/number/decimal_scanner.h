@@ -1,19 +1,18 @@
-#include "support/x87_reference.h"
-
-#ifdef QV_X87_LONG_DOUBLE
-
+#pragma once
+// Text to number written once over the real type: the program reads into the extended real, the
+// tests into the x87 unit's own long double as the reference (the real type's needs are listed in
+// decimal_formatter.h).
 #include <cstddef>
 #include <cstdint>
 
-namespace qv::x87 {
+#include "number/decimal_formatter.h"
+#include "text/text.h"
 
+namespace qv::decimal {
 
-namespace {
-
-constexpr int kept_digits = 18;          // below 10^18, so m never overflows 64 bits
-constexpr std::int64_t exponent_cap = 9999;
-constexpr std::int64_t decimal_range = 4933;
-constexpr long double overflow_value = 0x1p127L;
+inline constexpr int significand_digits = 18;  // below 10^18, so m never overflows 64 bits
+inline constexpr std::int64_t exponent_cap = 9999;
+inline constexpr std::int64_t decimal_range = 4933;
 
 // Reads the text from a position on; past the end it sees NUL, which no rule accepts.
 class Cursor {
@@ -32,7 +31,7 @@ class Cursor {
   std::size_t at_ = 0;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal scan: the significand m of the first 18 significant digits, n of them all,
 // the point position P and the exponent E.
@@ -45,7 +44,7 @@ struct DecimalScan {
   std::int64_t exponent = 0;
 };
 
-void scan_mantissa(Cursor& cursor, DecimalScan& scan) {
+inline void scan_mantissa(Cursor& cursor, DecimalScan& scan) {
   bool point_seen = false;
   for (;; cursor.advance()) {
     const char c = cursor.peek();
@@ -61,12 +60,12 @@ void scan_mantissa(Cursor& cursor, DecimalScan& scan) {
       continue;
     }
     ++scan.n;
-    if (scan.n <= kept_digits) scan.m = scan.m * 10 + static_cast<std::uint64_t>(c - '0');
+    if (scan.n <= significand_digits) scan.m = scan.m * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (!point_seen) scan.point = scan.n;
 }
 
-void scan_exponent(Cursor& cursor, DecimalScan& scan) {
+inline void scan_exponent(Cursor& cursor, DecimalScan& scan) {
   const char letter = cursor.peek();
   if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return;
   cursor.advance();
@@ -83,7 +82,8 @@ void scan_exponent(Cursor& cursor, DecimalScan& scan) {
   if (negative) scan.exponent = -scan.exponent;
 }
 
-long double decimal_number(Cursor& cursor) {
+template <typename Arithmetic, typename Real = typename Arithmetic::Real>
+Real decimal_number(Cursor& cursor) {
   DecimalScan scan;
   if (cursor.take('-')) {
     scan.negative = true;
@@ -93,27 +93,27 @@ long double decimal_number(Cursor& cursor) {
   scan_mantissa(cursor, scan);
   if (!scan.any_digit) return 0;
   scan_exponent(cursor, scan);
-  long double magnitude = 0;
+  Real magnitude = static_cast<Real>(0);
   if (scan.n != 0 && scan.point + scan.exponent >= decimal_range) {
-    magnitude = overflow_value;
+    magnitude = Arithmetic::two_to_127();
   } else if (scan.n != 0 && scan.point + scan.exponent > -decimal_range) {
-    const std::int64_t used = scan.n < kept_digits ? scan.n : kept_digits;
+    const std::int64_t used = scan.n < significand_digits ? scan.n : significand_digits;
     // |E + P| < 4933 and used <= 18, so the power fits 16 bits.
     const auto power = static_cast<std::int16_t>(scan.exponent + scan.point - used);
-    magnitude = scale_by_ten_power(static_cast<long double>(scan.m), power);
+    magnitude = scale_by_ten_power<Arithmetic>(static_cast<Real>(scan.m), power);
   }
   return scan.negative ? -magnitude : magnitude;
 }
 
 // A digit's worth, or -1 for a character that is no digit of any radix.
-int digit_worth(char c) {
+inline int digit_worth(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-int radix_of_letter(char c) {
+inline int radix_of_letter(char c) {
   switch (c) {
     case 'B': case 'b': return 2;
     case 'H': case 'h': return 16;
@@ -124,7 +124,7 @@ int radix_of_letter(char c) {
 
 enum class WidthSuffix { none, percent, one_ampersand, two_ampersands, unsigned_mark };
 
-WidthSuffix read_width_suffix(Cursor& cursor) {
+inline WidthSuffix read_width_suffix(Cursor& cursor) {
   if (cursor.take('%')) return WidthSuffix::percent;
   if (cursor.take('&')) return cursor.take('&') ? WidthSuffix::two_ampersands : WidthSuffix::one_ampersand;
   if (cursor.take('?')) {
@@ -135,7 +135,7 @@ WidthSuffix read_width_suffix(Cursor& cursor) {
 }
 
 // The value of the literal's bits, by its width and suffix.
-std::int64_t signed_radix_value(std::uint64_t v, bool leading_zero, WidthSuffix suffix) {
+inline std::int64_t signed_radix_value(std::uint64_t v, bool leading_zero, WidthSuffix suffix) {
   constexpr std::uint64_t two_15 = 1ull << 15, two_16 = 1ull << 16, two_31 = 1ull << 31, two_32 = 1ull << 32;
   constexpr std::uint64_t two_63 = 1ull << 63;
   if (suffix == WidthSuffix::unsigned_mark) return v < two_63 ? static_cast<std::int64_t>(v) : 0;
@@ -146,7 +146,8 @@ std::int64_t signed_radix_value(std::uint64_t v, bool leading_zero, WidthSuffix 
   return (suffix == WidthSuffix::one_ampersand || v < two_15) ? value : value - static_cast<std::int64_t>(two_16);
 }
 
-long double radix_literal(Cursor& cursor) {
+template <typename Real>
+Real radix_literal(Cursor& cursor) {
   int radix = radix_of_letter(cursor.peek());
   if (radix != 0) {
     cursor.advance();
@@ -163,19 +164,17 @@ long double radix_literal(Cursor& cursor) {
     v = (v << shift) | static_cast<std::uint64_t>(worth);
     cursor.advance();
   }
-  return static_cast<long double>(signed_radix_value(v, leading_zero, read_width_suffix(cursor)));
+  return static_cast<Real>(signed_radix_value(v, leading_zero, read_width_suffix(cursor)));
 }
 
-}  // namespace
-
-long double text_to_number(const Text& text) {
+// A leading decimal number or "&" radix literal; anything else gives 0.
+template <typename Arithmetic, typename Real = typename Arithmetic::Real>
+Real text_to_number(const Text& text) {
   Cursor cursor(text);
   while (cursor.take(' ') || cursor.take('\t') || cursor.take('\n')) {
   }
-  if (cursor.take('&')) return radix_literal(cursor);
-  return decimal_number(cursor);
+  if (cursor.take('&')) return radix_literal<Real>(cursor);
+  return decimal_number<Arithmetic>(cursor);
 }
 
-}  // namespace qv::x87
-
-#endif
+}  // namespace qv::decimal
