@@ -155,46 +155,59 @@ class Checksum {
 constexpr int checksum_operations = 300000;
 
 // Recorded on the x87 unit, where the native long double gives the same sum (below).
-constexpr std::uint64_t x87_checksum = 0xFD8455F3E9684633u;
+constexpr std::uint64_t x87_checksum = 0x036ED475034454A6u;
 
-std::uint64_t software_checksum() {
+// The stream's operations on the software extended real.
+struct SoftwareOperations {
+  using Real = Extended;
+  static Real real(Extended x) { return x; }
+  static Extended fields(Real x) { return x; }
+  static Real round_to_integral(Real x) { return qv::round_to_integral(x); }
+  static std::int64_t truncate_to_int64(Real x) { return qv::truncate_to_int64(x); }
+  static std::int32_t truncate_to_int32(Real x) { return qv::truncate_to_int32(x); }
+  static std::uint32_t nearest_single_bits(Real x) { return qv::nearest_single_bits(x); }
+};
+
+// Every operation over a fixed stream of operands: independent ones, and the pairs whose product
+// or quotient has a few bits far below the rounding place.
+template <typename Operations>
+std::uint64_t stream_checksum() {
+  using O = Operations;
   test::ExtendedOperands source(20240611);
   Checksum sum;
   for (int i = 0; i < checksum_operations; ++i) {
-    const Extended x = source.next();
-    const Extended y = source.next();
-    sum.add(x * y);
-    sum.add(x / y);
-    sum.add(round_to_integral(x));
-    sum.add(static_cast<std::uint64_t>(truncate_to_int64(y)));
-    sum.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(truncate_to_int32(x))));
-    sum.add(std::uint64_t{nearest_single_bits(y)});
+    const auto x = O::real(source.next());
+    const auto y = O::real(source.next());
+    sum.add(O::fields(x * y));
+    sum.add(O::fields(x / y));
+    sum.add(O::fields(O::round_to_integral(x)));
+    sum.add(static_cast<std::uint64_t>(O::truncate_to_int64(y)));
+    sum.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(O::truncate_to_int32(x))));
+    sum.add(std::uint64_t{O::nearest_single_bits(y)});
     sum.add(std::uint64_t{(x < y) + 2u * (x == y) + 4u * (x > y) + 8u * (x <= y) + 16u * (x >= y)});
+    const auto [factor, other_factor] = source.multiply_pair();
+    sum.add(O::fields(O::real(factor) * O::real(other_factor)));
+    const auto [dividend, divisor] = source.divide_pair();
+    sum.add(O::fields(O::real(dividend) / O::real(divisor)));
   }
   return sum.value();
 }
 
-TEST(Extended, ChecksumOverAFixedStreamIsTheX87One) { EXPECT_EQ(software_checksum(), x87_checksum); }
+TEST(Extended, ChecksumOverAFixedStreamIsTheX87One) { EXPECT_EQ(stream_checksum<SoftwareOperations>(), x87_checksum); }
 
 #ifdef QV_X87_LONG_DOUBLE
-std::uint64_t native_checksum() {
-  test::ExtendedOperands source(20240611);
-  Checksum sum;
-  for (int i = 0; i < checksum_operations; ++i) {
-    const long double x = x87::native(source.next());
-    const long double y = x87::native(source.next());
-    sum.add(x87::software(x * y));
-    sum.add(x87::software(x / y));
-    sum.add(x87::software(x87::round_to_integral(x)));
-    sum.add(static_cast<std::uint64_t>(x87::truncate_to_int64(y)));
-    sum.add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x87::truncate_to_int32(x))));
-    sum.add(std::uint64_t{x87::nearest_single_bits(y)});
-    sum.add(std::uint64_t{(x < y) + 2u * (x == y) + 4u * (x > y) + 8u * (x <= y) + 16u * (x >= y)});
-  }
-  return sum.value();
-}
+// The same operations on the unit itself.
+struct NativeOperations {
+  using Real = long double;
+  static Real real(Extended x) { return x87::native(x); }
+  static Extended fields(Real x) { return x87::software(x); }
+  static Real round_to_integral(Real x) { return x87::round_to_integral(x); }
+  static std::int64_t truncate_to_int64(Real x) { return x87::truncate_to_int64(x); }
+  static std::int32_t truncate_to_int32(Real x) { return x87::truncate_to_int32(x); }
+  static std::uint32_t nearest_single_bits(Real x) { return x87::nearest_single_bits(x); }
+};
 
-TEST(Extended, TheRecordedChecksumIsTheNativeX87One) { EXPECT_EQ(native_checksum(), x87_checksum); }
+TEST(Extended, TheRecordedChecksumIsTheNativeX87One) { EXPECT_EQ(stream_checksum<NativeOperations>(), x87_checksum); }
 #endif
 
 }  // namespace

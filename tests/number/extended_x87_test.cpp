@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "app/typed_coefficients.h"
 #include "support/extended_values.h"
@@ -54,28 +55,52 @@ constexpr int operations_per_test = 1000000;
 
 std::string operands(Extended x, Extended y) { return fields_text(x) + " and " + fields_text(y); }
 
-TEST(ExtendedAgainstX87, MultiplyBitForBit) {
-  test::ExtendedOperands source(1);
-  Mismatches mismatches("multiply");
+constexpr auto times = [](auto x, auto y) { return x * y; };
+constexpr auto divided_by = [](auto x, auto y) { return x / y; };
+
+// x op y against the unit's, over operand pairs that `draw` gives.
+template <typename Draw, typename Operation>
+void expect_as_the_x87(const char* name, Draw draw, Operation operation) {
+  Mismatches mismatches(name);
   for (int i = 0; i < operations_per_test; ++i) {
-    const Extended x = source.next(), y = source.next();
-    const Extended product = x * y;
-    mismatches.check(same_bits(product, native(x) * native(y)), [&] {
-      return operands(x, y) + " gave " + fields_text(product) + ", x87 " + fields_text(software(native(x) * native(y)));
+    const auto [x, y] = draw();
+    const Extended result = operation(x, y);
+    const long double expected = operation(native(x), native(y));
+    mismatches.check(same_bits(result, expected), [&] {
+      return operands(x, y) + " gave " + fields_text(result) + ", x87 " + fields_text(software(expected));
     });
   }
 }
 
+// Two operands drawn one after the other.
+auto independent_operands(test::ExtendedOperands& source) {
+  return [&source] {
+    const Extended x = source.next();
+    const Extended y = source.next();
+    return std::pair{x, y};
+  };
+}
+
+TEST(ExtendedAgainstX87, MultiplyBitForBit) {
+  test::ExtendedOperands source(1);
+  expect_as_the_x87("multiply", independent_operands(source), times);
+}
+
 TEST(ExtendedAgainstX87, DivideBitForBit) {
   test::ExtendedOperands source(2);
-  Mismatches mismatches("divide");
-  for (int i = 0; i < operations_per_test; ++i) {
-    const Extended x = source.next(), y = source.next();
-    const Extended quotient = x / y;
-    mismatches.check(same_bits(quotient, native(x) / native(y)), [&] {
-      return operands(x, y) + " gave " + fields_text(quotient) + ", x87 " + fields_text(software(native(x) / native(y)));
-    });
-  }
+  expect_as_the_x87("divide", independent_operands(source), divided_by);
+}
+
+// Independent operands seldom give a product or quotient whose only bits below the rounding place
+// are a few far down: the pairs do, at every depth of the subnormal range.
+TEST(ExtendedAgainstX87, MultiplyPairsNearAPowerOfTwoBitForBit) {
+  test::ExtendedOperands source(9);
+  expect_as_the_x87("multiply", [&] { return source.multiply_pair(); }, times);
+}
+
+TEST(ExtendedAgainstX87, DividePairsOfNeighboursBitForBit) {
+  test::ExtendedOperands source(10);
+  expect_as_the_x87("divide", [&] { return source.divide_pair(); }, divided_by);
 }
 
 TEST(ExtendedAgainstX87, ComparisonsSignsAndIntegersBitForBit) {

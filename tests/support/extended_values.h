@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "number/extended.h"
 #include "number/text_to_number.h"
+#include "number/wide_integer.h"
 
 namespace qv {
 
@@ -72,8 +74,70 @@ class ExtendedOperands {
 
   std::uint64_t bits() { return random(); }
 
+  // Two normal operands whose exact product has its lowest set bits far below the rounding place:
+  // x near 2^63 x sqrt(2) and y = ceil(2^127 / x) (or one less or one more), so the product lies
+  // just above (or below) a power of two, or two sparse significands. A lost sticky bit or a
+  // missed carry shows only in such products.
+  std::pair<Extended, Extended> multiply_pair() {
+    std::uint64_t x = 0, y = 0;
+    if (below(3) == 0) {
+      x = sparse_significand();
+      y = sparse_significand();
+    } else {
+      constexpr std::uint64_t sqrt_two = 0xB504F333F9DE6484u;  // 2^63 x sqrt(2), rounded down
+      const std::uint64_t offset = random() >> (2 + below(62));  // below 2^62: x stays in (2^63, 2^64)
+      x = below(2) ? sqrt_two + offset : sqrt_two - offset;
+      const QuotientAndRemainder third = divide(Uint128{Extended::integer_bit, 0}, x);
+      const int step = below(3) - 1;
+      y = third.quotient + (third.remainder != 0 ? 1 : 0) + static_cast<std::uint64_t>(step);
+    }
+    // The product's exponent field is fx + fy - bias + 1.
+    const int fields_sum = result_field() + Extended::exponent_bias - 1;
+    const int x_field = 1 + below(fields_sum - 1);
+    const Extended first = signed_operand(x_field, x);
+    const Extended second = signed_operand(fields_sum - x_field, y);
+    return {first, second};
+  }
+
+  // Two normal operands whose significands differ by 1 to 3: a quotient next to 1, whose bits
+  // below the rounding place are only the sticky remainder.
+  std::pair<Extended, Extended> divide_pair() {
+    const std::uint64_t y = below(2) ? random() | Extended::integer_bit : sparse_significand();
+    const auto difference = static_cast<std::uint64_t>(1 + below(3));
+    std::uint64_t x = 0;
+    if (below(2)) {
+      x = y + difference < y ? y - difference : y + difference;
+    } else {
+      x = y - difference < Extended::integer_bit ? y + difference : y - difference;
+    }
+    // The quotient's exponent field is fx - fy + bias; both fields stay within 1 .. 7FFE.
+    const int result = result_field();
+    const int lowest_y_field = 1 + Extended::exponent_bias - result;
+    const int y_field = lowest_y_field + below(Extended::exponent_mask - lowest_y_field);
+    const Extended dividend = signed_operand(result - Extended::exponent_bias + y_field, x);
+    const Extended divisor = signed_operand(y_field, y);
+    return {dividend, divisor};
+  }
+
  private:
   int below(int n) { return static_cast<int>(random() % static_cast<std::uint64_t>(n)); }
+
+  // The exponent field of a pair's result before rounding: the smallest normal ones, then every
+  // depth of the subnormal range and beyond it, where everything rounds to zero or the smallest
+  // subnormal.
+  int result_field() { return 2 - (below(4) == 0 ? below(134) : below(68)); }
+
+  // The integer bit and up to three other bits.
+  std::uint64_t sparse_significand() {
+    std::uint64_t m = Extended::integer_bit;
+    for (int n = below(4); n > 0; --n) m |= std::uint64_t{1} << below(63);
+    return m;
+  }
+
+  Extended signed_operand(int field, std::uint64_t significand) {
+    const std::uint16_t sign = (random() & 1) ? Extended::sign_bit : 0;
+    return Extended::from_fields(static_cast<std::uint16_t>(sign | field), significand);
+  }
 
   int exponent_field() {
     switch (below(10)) {
