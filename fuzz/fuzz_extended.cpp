@@ -1,5 +1,5 @@
 // Any two ten-byte extended reals, a power and a text: every operation of the software extended real, and the number
-// functions built on it, give the bits of the x87 unit and of their native long double versions.
+// functions built on it, give the bits of the x87 unit and of their reference versions on long double.
 // Only where long double is the x87 type; elsewhere every input passes.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/typed_coefficients.h"
+#include "support/extended_values.h"
 #include "support/x87_reference.h"
 #include "number/extended.h"
 #include "number/number_text.h"
@@ -47,6 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long double a = x87::native(x), b = x87::native(y);
   require(same_bits(x * y, a * b), "multiply");
   require(same_bits(x / y, a / b), "divide");
+  // With y's sign and exponent: a factor that puts the product just above a power of two, and a
+  // divisor next to x, where only a sticky bit is left below the rounding place.
+  if (x.significand() > qv::Extended::integer_bit) {
+    const qv::Extended partner = qv::Extended::from_fields(y.sign_and_exponent(), qv::partner_above_2_to_127(x.significand()));
+    require(same_bits(x * partner, a * x87::native(partner)), "multiply to just above a power of two");
+    const qv::Extended neighbour = qv::Extended::from_fields(y.sign_and_exponent(), x.significand() - 1);
+    require(same_bits(x / neighbour, a / x87::native(neighbour)), "divide by a neighbour");
+  }
   require((x == y) == (a == b) && (x < y) == (a < b) && (x <= y) == (a <= b) && (x > y) == (a > b) &&
               (x >= y) == (a >= b),
           "comparison");

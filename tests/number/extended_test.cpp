@@ -155,7 +155,7 @@ class Checksum {
 constexpr int checksum_operations = 300000;
 
 // Recorded on the x87 unit, where the native long double gives the same sum (below).
-constexpr std::uint64_t x87_checksum = 0x036ED475034454A6u;
+constexpr std::uint64_t x87_checksum = 0x1AD3717494A5C8B9u;
 
 // The stream's operations on the software extended real.
 struct SoftwareOperations {

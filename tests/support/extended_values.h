@@ -58,6 +58,12 @@ constexpr Extended from_single_bits(std::uint32_t bits) {
 // The nearest extended real to a decimal text, as the program reads a typed number.
 inline Extended decimal(const char* text) { return text_to_number(text); }
 
+// ceil(2^127 / x) for a significand x above 2^63: x times it lies just above 2^127.
+constexpr std::uint64_t partner_above_2_to_127(std::uint64_t x) {
+  const QuotientAndRemainder division = divide(Uint128{Extended::integer_bit, 0}, x);
+  return division.quotient + (division.remainder != 0 ? 1 : 0);
+}
+
 // Random operands of every encoding, weighted towards where rounding goes wrong: exponent edges,
 // subnormals, integer boundaries, exact ties, NaNs and encodings that no operation accepts.
 class ExtendedOperands {
@@ -87,9 +93,8 @@ class ExtendedOperands {
       constexpr std::uint64_t sqrt_two = 0xB504F333F9DE6484u;  // 2^63 x sqrt(2), rounded down
       const std::uint64_t offset = random() >> (2 + below(62));  // below 2^62: x stays in (2^63, 2^64)
       x = below(2) ? sqrt_two + offset : sqrt_two - offset;
-      const QuotientAndRemainder third = divide(Uint128{Extended::integer_bit, 0}, x);
       const int step = below(3) - 1;
-      y = third.quotient + (third.remainder != 0 ? 1 : 0) + static_cast<std::uint64_t>(step);
+      y = partner_above_2_to_127(x) + static_cast<std::uint64_t>(step);
     }
     // The product's exponent field is fx + fy - bias + 1.
     const int fields_sum = result_field() + Extended::exponent_bias - 1;
@@ -99,16 +104,25 @@ class ExtendedOperands {
     return {first, second};
   }
 
-  // Two normal operands whose significands differ by 1 to 3: a quotient next to 1, whose bits
-  // below the rounding place are only the sticky remainder.
+  // Two normal operands whose significands differ by 1 to 3, a quotient next to 1 whose bits
+  // below the rounding place are only the sticky remainder; or a dividend 1 to 3 below 2^64 over
+  // a divisor just above 2^63, a quotient next to 2 whose significand is all ones or nearly.
   std::pair<Extended, Extended> divide_pair() {
-    const std::uint64_t y = below(2) ? random() | Extended::integer_bit : sparse_significand();
     const auto difference = static_cast<std::uint64_t>(1 + below(3));
-    std::uint64_t x = 0;
-    if (below(2)) {
-      x = y + difference < y ? y - difference : y + difference;
-    } else {
-      x = y - difference < Extended::integer_bit ? y + difference : y - difference;
+    std::uint64_t x = 0, y = 0;
+    switch (below(5)) {
+      case 0:
+        y = Extended::integer_bit + static_cast<std::uint64_t>(below(3));
+        x = 0 - difference;
+        break;
+      case 1:
+      case 2:
+        y = below(2) ? random() | Extended::integer_bit : sparse_significand();
+        x = y + difference < y ? y - difference : y + difference;
+        break;
+      default:
+        y = below(2) ? random() | Extended::integer_bit : sparse_significand();
+        x = y - difference < Extended::integer_bit ? y + difference : y - difference;
     }
     // The quotient's exponent field is fx - fy + bias; both fields stay within 1 .. 7FFE.
     const int result = result_field();
