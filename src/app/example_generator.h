@@ -1,4 +1,5 @@
 #pragma once
+// The random example that Enter alone at the first prompt draws.
 #include <cstdint>
 
 #include "number/random.h"

@@ -1,4 +1,5 @@
 #pragma once
+// First-field extraction: what of a typed line is read as a number.
 #include "text/text.h"
 
 namespace qv {

@@ -1,4 +1,6 @@
 #pragma once
+// Start-up and shutdown: the run-time state, the floating-point mode, and the run from the entry
+// point to the exit code.
 #include <cstdint>
 
 #include "platform/console_device.h"
