@@ -59,6 +59,13 @@ class MainLoop : public ::testing::Test {
     for (const std::string& answer : answers) type_line(device, answer);
   }
   std::int32_t run() { return main_loop(console, clock); }
+  // On a console of its own, `answers` typed and then Esc: the loop runs to its end.
+  void run_typed_pass(MemoryConsole& fresh, const std::vector<std::string>& answers) {
+    Console session{fresh, frame};
+    for (const std::string& answer : answers) type_line(fresh, answer);
+    press_escape(fresh);
+    EXPECT_EQ(main_loop(session, clock), 0);
+  }
 
   MemoryConsole device;
   NoConsoleWindow frame;
@@ -90,10 +97,7 @@ TEST_F(MainLoop, WorkedExamplesTypedKeyByKey) {
   for (const TypedPass& pass : passes) {
     SCOPED_TRACE(answers_of(pass));
     MemoryConsole fresh;
-    Console session{fresh, frame};
-    for (const std::string& answer : pass.answers) type_line(fresh, answer);
-    press_escape(fresh);
-    EXPECT_EQ(main_loop(session, clock), 0);
+    run_typed_pass(fresh, pass.answers);
     EXPECT_EQ(screen_dump(fresh), pass_screen(7, pass.answers, pass.results));
     EXPECT_EQ(fresh.cursor(), (Coord{0, 9 + static_cast<int>(std::max<std::size_t>(pass.results.size(), 1))}));
     EXPECT_EQ(fresh.text_attribute(), 15);
@@ -102,13 +106,8 @@ TEST_F(MainLoop, WorkedExamplesTypedKeyByKey) {
 
 TEST_F(MainLoop, TitlesTheConsoleAndSizesItTo80By25) {
   MemoryConsole large(120, 50);
-  Console session{large, frame};
   large.set_title("before");
-  type_line(large, "1");
-  type_line(large, "1");
-  type_line(large, "1");
-  press_escape(large);
-  EXPECT_EQ(main_loop(session, clock), 0);
+  run_typed_pass(large, {"1", "1", "1"});
   EXPECT_EQ(large.title(), "Quintoravela");
   EXPECT_EQ(large.columns(), 80);
   EXPECT_EQ(large.rows(), 25);
@@ -156,12 +155,9 @@ TEST_F(MainLoop, EveryKeyButEscStartsANewPass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryConsole fresh;
-    Console session{fresh, frame};
     for (const char* answer : {"1", "1", "1"}) type_line(fresh, answer);
     fresh.push_key(c.character, c.scan_code, c.modifiers);
-    for (const char* answer : {"1", "2", "1"}) type_line(fresh, answer);
-    press_escape(fresh);
-    EXPECT_EQ(main_loop(session, clock), 0);
+    run_typed_pass(fresh, {"1", "2", "1"});
     EXPECT_EQ(screen_dump(fresh), pass_screen(15, {"1", "2", "1"}, {"(x²+2x+1) = (x+1)(x+1)"}));
   }
 }
@@ -181,10 +177,7 @@ TEST_F(MainLoop, AnythingThatRoundsToZeroAtTheFirstPromptDrawsAnExample) {
   for (const char* typed : {"0", "0.4", "-0.5", "abc", "0,7", "4294967296", "   ", ",5"}) {
     SCOPED_TRACE(std::string("a typed as \"") + typed + "\"");
     MemoryConsole fresh;
-    Console session{fresh, frame};
-    type_line(fresh, typed);
-    press_escape(fresh);
-    EXPECT_EQ(main_loop(session, clock), 0);
+    run_typed_pass(fresh, {typed});
     EXPECT_EQ(screen_dump(fresh), pass_screen(7, {typed}, noon_example));
   }
 }
@@ -210,10 +203,7 @@ TEST_F(MainLoop, TypedCoefficientsAreRoundedAndReduced) {
   for (const TypedPass& pass : passes) {
     SCOPED_TRACE(answers_of(pass));
     MemoryConsole fresh;
-    Console session{fresh, frame};
-    for (const std::string& answer : pass.answers) type_line(fresh, answer);
-    press_escape(fresh);
-    EXPECT_EQ(main_loop(session, clock), 0);
+    run_typed_pass(fresh, pass.answers);
     EXPECT_EQ(screen_dump(fresh), pass_screen(7, pass.answers, pass.results));
   }
 }

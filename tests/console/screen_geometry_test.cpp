@@ -120,29 +120,28 @@ TEST_F(ScreenGeometry, ReliableWindowChangeIsNotCheckedBack) {
   EXPECT_EQ(events, joined({resize("80x25"), {"pause", "window 80x25"}, resize("80x25")}));
 }
 
-TEST_F(ScreenGeometry, ScrollBackBehindTheWindowIsDropped) {
-  make_console(80, 300, 80, 25);
-  set_screen_size(*console, 80, 25);
-  expect_size(80, 25);
-  EXPECT_EQ(events, joined({resize("80x300"), {"pause", "window 80x25", "pause", "pause"}, resize("80x25")}));
-  EXPECT_EQ(screen_dump(*device), expected_screen({}));
-  EXPECT_EQ(last_run_time_error(), run_time_error_none);
-}
-
-TEST_F(ScreenGeometry, LargerBufferAndWindowShrinkToTheScreen) {
-  make_console(120, 50, 120, 50);
-  set_screen_size(*console, 80, 25);
-  expect_size(80, 25);
-  EXPECT_EQ(events, joined({resize("120x50"), {"pause", "window 80x25", "pause", "pause"}, resize("80x25")}));
-  EXPECT_EQ(device->cursor(), (Coord{0, 0}));
-  EXPECT_EQ(last_run_time_error(), run_time_error_none);
-}
-
-TEST_F(ScreenGeometry, SmallerConsoleGrowsItsBufferBeforeItsWindow) {
-  make_console(60, 20, 60, 20);
-  set_screen_size(*console, 80, 25);
-  expect_size(80, 25);
-  EXPECT_EQ(events, joined({resize("80x25"), {"pause", "window 80x25", "pause", "pause"}, resize("80x25")}));
+TEST_F(ScreenGeometry, EveryStartingSizeEndsAsAnEmpty80x25Screen) {
+  struct Case {
+    const char* what;
+    int columns, rows, window_rows;
+    std::string first_buffer;  // a smaller buffer grows before its window does
+  };
+  const Case cases[] = {
+      {"scroll-back behind the window is dropped", 80, 300, 25, "80x300"},
+      {"a larger buffer and window shrink to the screen", 120, 50, 50, "120x50"},
+      {"a smaller console grows its buffer before its window", 60, 20, 20, "80x25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_console(c.columns, c.rows, c.columns, c.window_rows);
+    clear_run_time_error();
+    set_screen_size(*console, 80, 25);
+    expect_size(80, 25);
+    EXPECT_EQ(events, joined({resize(c.first_buffer), {"pause", "window 80x25", "pause", "pause"}, resize("80x25")}));
+    EXPECT_EQ(screen_dump(*device), expected_screen({}));
+    EXPECT_EQ(device->cursor(), (Coord{0, 0}));
+    EXPECT_EQ(last_run_time_error(), run_time_error_none);
+  }
 }
 
 TEST_F(ScreenGeometry, ConsoleWindowNotFoundChangesNothing) {

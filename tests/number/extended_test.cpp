@@ -28,14 +28,12 @@ TEST(Extended, IntegersConvertExactly) {
   static_assert(Extended(10) > Extended(9) && Extended(-10) < Extended(-9) && Extended(0) == -Extended(0));
 }
 
-TEST(Extended, ArithmeticIsConstexpr) {
-  static_assert(Extended(6) * 7 == 42);
-  static_assert(Extended(1) / 4 * 4 == 1);
-  static_assert(round_to_integral(Extended(5) / 2) == 2);
-  static_assert(truncate_to_int64(Extended(-7) / 2) == -3);
-  static_assert(nearest_single_bits(Extended(1) / 0) == 0x7F800000u);
-  SUCCEED();
-}
+// The arithmetic works in constant expressions.
+static_assert(Extended(6) * 7 == 42);
+static_assert(Extended(1) / 4 * 4 == 1);
+static_assert(round_to_integral(Extended(5) / 2) == 2);
+static_assert(truncate_to_int64(Extended(-7) / 2) == -3);
+static_assert(nearest_single_bits(Extended(1) / 0) == 0x7F800000u);
 
 TEST(Extended, MultiplyAndDivideRoundToNearestWithTiesToEven) {
   struct Case {

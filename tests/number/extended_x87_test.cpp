@@ -1,7 +1,9 @@
 // The software extended real against the x87 unit itself, bit for bit: every operation over random
 // operands weighted towards the hard places (exponent edges, subnormals, integer boundaries, exact
-// ties, NaNs and encodings that no operation accepts), and the number functions against their
-// native long double versions kept in tests/support.
+// ties, NaNs and encodings that no operation accepts) and over pairs of operands built to leave a
+// few bits far below the rounding place; and the number functions against the same rules run on the
+// unit's long double (tests/support/x87_reference.cpp). Where long double is another type, the
+// program holds no test.
 #include "support/x87_reference.h"
 
 #include <gtest/gtest.h>
@@ -216,9 +218,5 @@ TEST(ExtendedAgainstX87, TextToNumberAndCoefficientsAsTheNativeVersions) {
 
 }  // namespace
 }  // namespace qv
-
-#else
-
-TEST(ExtendedAgainstX87, NeedsTheX87LongDouble) { GTEST_SKIP() << "long double is not the x87 type here"; }
 
 #endif
