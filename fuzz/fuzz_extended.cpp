@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // With y's sign and exponent: a factor that puts the product just above a power of two, and a
   // divisor next to x, where only a sticky bit is left below the rounding place.
   if (x.significand() > qv::Extended::integer_bit) {
-    const qv::Extended partner = qv::Extended::from_fields(y.sign_and_exponent(), qv::partner_above_2_to_127(x.significand()));
+    const std::uint64_t partner_significand = qv::test::partner_above_2_to_127(x.significand());
+    const qv::Extended partner = qv::Extended::from_fields(y.sign_and_exponent(), partner_significand);
     require(same_bits(x * partner, a * x87::native(partner)), "multiply to just above a power of two");
     const qv::Extended neighbour = qv::Extended::from_fields(y.sign_and_exponent(), x.significand() - 1);
     require(same_bits(x / neighbour, a / x87::native(neighbour)), "divide by a neighbour");
