@@ -30,6 +30,11 @@ struct ExtendedArithmetic {
   static constexpr Real two_to_127() { return Extended::from_fields(Extended::exponent_bias + 127, Extended::integer_bit); }
 };
 
+// Everything below has internal linkage: each of the two files that include it (the program's
+// conversions and the x87 reference) gets its own copy, so the compiler inlines the steps into
+// their one caller as it would functions private to one file.
+namespace {
+
 inline constexpr int significant_digits = 15;
 inline constexpr std::uint64_t ten_to_14 = 100000000000000ull;
 inline constexpr std::uint64_t ten_to_15 = 1000000000000000ull;
@@ -106,11 +111,30 @@ Digits significant_digits_of(Real magnitude, int binary_exponent) {
 }
 
 // The digits without trailing zeros: d1 ... dn.
-std::string kept_digits(std::uint64_t fifteen);
+inline std::string kept_digits(std::uint64_t fifteen) {
+  std::string digits = std::to_string(fifteen);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return digits;
+}
+
+inline std::string exponent_form(const std::string& digits, const char* exponent_sign, int exponent) {
+  std::string text(1, digits[0]);
+  if (digits.size() > 1) text.append(".").append(digits, 1);
+  return text.append(exponent_sign).append(std::to_string(exponent));
+}
+
 // The digits d1 ... dn laid out for |value| = 0.d1...dn x 10^E.
-std::string layout(const std::string& digits, int e);
+inline std::string layout(const std::string& digits, int e) {
+  const int n = static_cast<int>(digits.size());
+  if (e > significant_digits) return exponent_form(digits, "E+", e - 1);
+  if (e <= 0 && n - e > significant_digits) return exponent_form(digits, "E-", 1 - e);
+  if (e >= n) return digits + std::string(static_cast<std::size_t>(e - n), '0');
+  if (e > 0) return std::string(digits, 0, static_cast<std::size_t>(e)).append(".").append(digits, static_cast<std::size_t>(e));
+  return std::string(".").append(static_cast<std::size_t>(-e), '0').append(digits);
+}
+
 // The sign position, then the digits.
-Text signed_text(bool negative, const std::string& digits);
+inline Text signed_text(bool negative, const std::string& digits) { return Text(negative ? "-" : " ").append(digits); }
 
 // The value when it is an integer below 10^15, else -1.
 inline std::int64_t small_integer_magnitude(int exponent_field, std::uint64_t significand) {
@@ -142,4 +166,5 @@ Text number_text(Real value) {
   return signed_text(bits.sign(), layout(kept_digits(digits.fifteen), digits.k + 1));
 }
 
+}  // namespace
 }  // namespace qv::decimal

@@ -9,6 +9,8 @@
 #include "text/text.h"
 
 namespace qv::decimal {
+// Internal linkage, as in decimal_formatter.h.
+namespace {
 
 inline constexpr int significand_digits = 18;  // below 10^18, so m never overflows 64 bits
 inline constexpr std::int64_t exponent_cap = 9999;
@@ -177,4 +179,5 @@ Real text_to_number(const Text& text) {
   return decimal_number<Arithmetic>(cursor);
 }
 
+}  // namespace
 }  // namespace qv::decimal
