@@ -27,7 +27,9 @@ struct ExtendedArithmetic {
   static constexpr std::int64_t truncate_to_int64(Real x) { return qv::truncate_to_int64(x); }
   static constexpr Extended fields(Real x) { return x; }
   static constexpr Real magnitude(Real x) { return abs(x); }
-  static constexpr Real two_to_127() { return Extended::from_fields(Extended::exponent_bias + 127, Extended::integer_bit); }
+  static constexpr Real two_to_127() {
+    return Extended::from_fields(Extended::exponent_bias + 127, Extended::integer_bit);
+  }
 };
 
 // Everything below has internal linkage: each of the two files that include it (the program's
@@ -44,11 +46,11 @@ inline constexpr std::uint64_t ten_to_18 = 1000000000000000000ull;
 // value x 10^p, built from the shared power-of-ten tables.
 template <typename Arithmetic, typename Real = typename Arithmetic::Real>
 Real scale_by_ten_power(Real value, std::int16_t p) {
-  constexpr std::size_t largest_entry = large_powers_of_ten.size() - 1;
+  const Real largest = Arithmetic::large_power_of_ten(large_powers_of_ten.size() - 1);
   int power = p;
   // The value takes the largest power first so that the rest of the power stays in the table.
-  for (; power > largest_table_exponent; power -= largest_table_exponent) value *= Arithmetic::large_power_of_ten(largest_entry);
-  for (; power < -largest_table_exponent; power += largest_table_exponent) value /= Arithmetic::large_power_of_ten(largest_entry);
+  for (; power > largest_table_exponent; power -= largest_table_exponent) value *= largest;
+  for (; power < -largest_table_exponent; power += largest_table_exponent) value /= largest;
   if (power == 0) return value;
   const int magnitude = std::abs(power);
   Real factor = static_cast<Real>(small_powers_of_ten[static_cast<std::size_t>(magnitude % 8)]);
@@ -129,7 +131,10 @@ inline std::string layout(const std::string& digits, int e) {
   if (e > significant_digits) return exponent_form(digits, "E+", e - 1);
   if (e <= 0 && n - e > significant_digits) return exponent_form(digits, "E-", 1 - e);
   if (e >= n) return digits + std::string(static_cast<std::size_t>(e - n), '0');
-  if (e > 0) return std::string(digits, 0, static_cast<std::size_t>(e)).append(".").append(digits, static_cast<std::size_t>(e));
+  if (e > 0) {
+    const auto whole_digits = static_cast<std::size_t>(e);
+    return std::string(digits, 0, whole_digits).append(".").append(digits, whole_digits);
+  }
   return std::string(".").append(static_cast<std::size_t>(-e), '0').append(digits);
 }
 
@@ -162,7 +167,8 @@ Text number_text(Real value) {
   // Every integer below 10^15 is written in full; the factor search prints nothing else.
   const std::int64_t whole = small_integer_magnitude(exponent_field, significand);
   if (whole >= 0) return signed_text(bits.sign(), std::to_string(whole));
-  const Digits digits = significant_digits_of<Arithmetic>(Arithmetic::magnitude(value), exponent_field - Extended::exponent_bias);
+  const int binary_exponent = exponent_field - Extended::exponent_bias;
+  const Digits digits = significant_digits_of<Arithmetic>(Arithmetic::magnitude(value), binary_exponent);
   return signed_text(bits.sign(), layout(kept_digits(digits.fifteen), digits.k + 1));
 }
 

@@ -11,7 +11,8 @@ Extended scale_by_ten_power(Extended value, std::int16_t p) {
 }
 
 Text number_text(Extended value) {
-  return text_or_fallback([&] { return decimal::number_text<decimal::ExtendedArithmetic>(value); }, [] { return Text(); });
+  return text_or_fallback([&] { return decimal::number_text<decimal::ExtendedArithmetic>(value); },
+                          [] { return Text(); });
 }
 
 Text integer_text(Extended value) { return trim_trailing_blanks(trim_leading_blanks(number_text(value))); }
