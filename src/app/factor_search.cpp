@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <utility>
 
-#include "app/tidy_expression.h"
-#include "number/number_text.h"
+#include "number/decimal_integer.h"
 #include "number/wide_integer.h"
 #include "text/code_page_850.h"
 
@@ -15,15 +14,6 @@ namespace {
 
 std::uint64_t magnitude(std::int64_t x) {
   return x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
-}
-
-// Every value here is a 32-bit coefficient or a quotient of one, so the extended real is exact.
-Text number(std::int64_t value) { return integer_text(value); }
-
-Text join(std::initializer_list<Text> pieces) {
-  Text joined;
-  for (const Text& piece : pieces) joined.append(piece);
-  return joined;
 }
 
 // b² - 4ac: its magnitude reaches 2^64 + 2^62, so it takes 128 bits. False when it is negative.
@@ -74,30 +64,58 @@ bool scan_order(const DivisorPair& left, const DivisorPair& right) {
   return left.form == FactorForm::plus && right.form == FactorForm::minus;
 }
 
-Text header_text(std::int32_t a, std::int32_t b, std::int32_t c) {
-  Text header = join({"(", number(a), "x", char_text(cp850_superscript_two), "+", number(b), "x+", number(c)});
-  return concat(tidy_expression(header), ") = ");
+// The divisor pairs of matching_divisor_pairs, at most two, without a heap allocation.
+struct MatchingPairs {
+  std::size_t count = 0;
+  std::array<DivisorPair, 2> pairs{};
+};
+
+MatchingPairs matching_pairs(const NormalisedTrinomial& p) {
+  // The trinomial is primitive, so by Gauss's lemma a matching pair is exactly a rational root
+  // -m/t (plus) or m/t (minus) in lowest terms: at most one pair per root.
+  MatchingPairs found;
+  Uint128 discriminant;
+  if (!non_negative_discriminant(p, discriminant)) return found;
+  const std::uint64_t root = integer_square_root(discriminant);
+  if (full_product(root, root) != discriminant) return found;
+  const auto k = static_cast<std::int64_t>(root);  // below 2^33
+  if (pair_from_root(p, -p.b + k, 2 * p.a, found.pairs[found.count])) ++found.count;
+  if (k != 0 && pair_from_root(p, -p.b - k, 2 * p.a, found.pairs[found.count])) ++found.count;
+  if (found.count == 2 && scan_order(found.pairs[1], found.pairs[0])) std::swap(found.pairs[0], found.pairs[1]);
+  return found;
 }
 
-ResultLine result_line(const NormalisedTrinomial& p, const DivisorPair& pair) {
-  const Text sign = pair.form == FactorForm::plus ? "x+" : "x-";
-  Text first = join({number(p.common_divisor), "(", number(p.a / pair.t), sign, number(p.c / pair.m), ")"});
-  Text second = join({"(", number(pair.t), sign, number(pair.m), ")"});
-  return {tidy_expression(first), tidy_expression(second)};
+// plus: g·((a/t)·x + c/m)·(t·x + m); minus: g·((a/t)·x - c/m)·(t·x - m).
+FactorisationNumbers numbers_of(const NormalisedTrinomial& p, const DivisorPair& pair) {
+  const std::int64_t sign = pair.form == FactorForm::plus ? 1 : -1;
+  return {p.common_divisor, {p.a / pair.t, sign * (p.c / pair.m), true}, {pair.t, sign * pair.m, true}};
 }
 
 // c = 0: the trinomial is x·(a·x + b); both orders of the two factors, x second first.
-std::vector<ResultLine> lines_without_constant(const NormalisedTrinomial& p) {
-  const Text g = number(p.common_divisor);
+void lines_without_constant(const NormalisedTrinomial& p, FoundFactorisations& found) {
+  const LinearFactor x{1, 0, false};
   if (p.b == 0) {
-    Text first = join({g, "(", number(p.a), "x)"});
-    return {{tidy_expression(first), "(x)"}};
+    found.lines[found.count++] = {p.common_divisor, {p.a, 0, false}, x};
+    return;
   }
   const std::int64_t s = p.a > 0 ? 1 : -1;
-  Text linear_first = join({g, "(", number(p.a), "x+", number(p.b), ")"});
-  Text x_first = join({g, "(", number(s), "x)"});
-  Text linear_second = join({"(", number(s * p.a), "x+", number(s * p.b), ")"});
-  return {{tidy_expression(linear_first), "(x)"}, {tidy_expression(x_first), tidy_expression(linear_second)}};
+  found.lines[found.count++] = {p.common_divisor, {p.a, p.b, true}, x};
+  found.lines[found.count++] = {p.common_divisor, {s, 0, false}, {s * p.a, s * p.b, true}};
+}
+
+// The coefficient before x as one writes it: none for 1, "-" for -1.
+void append_x_coefficient(std::string& text, std::int64_t coefficient) {
+  if (coefficient == -1) {
+    text += '-';
+  } else if (coefficient != 1) {
+    append_decimal(text, coefficient);
+  }
+}
+
+// "+5" or "-5": the sign always shown.
+void append_signed(std::string& text, std::int64_t value) {
+  if (value >= 0) text += '+';
+  append_decimal(text, value);
 }
 
 }  // namespace
@@ -127,29 +145,56 @@ NormalisedTrinomial normalise_trinomial(std::int32_t a, std::int32_t b, std::int
 }
 
 std::vector<DivisorPair> matching_divisor_pairs(const NormalisedTrinomial& p) {
-  // The trinomial is primitive, so by Gauss's lemma a matching pair is exactly a rational root
-  // -m/t (plus) or m/t (minus) in lowest terms: at most one pair per root.
-  std::vector<DivisorPair> pairs;
-  Uint128 discriminant;
-  if (!non_negative_discriminant(p, discriminant)) return pairs;
-  const std::uint64_t root = integer_square_root(discriminant);
-  if (full_product(root, root) != discriminant) return pairs;
-  const auto k = static_cast<std::int64_t>(root);  // below 2^33
-  DivisorPair pair{};
-  if (pair_from_root(p, -p.b + k, 2 * p.a, pair)) pairs.push_back(pair);
-  if (k != 0 && pair_from_root(p, -p.b - k, 2 * p.a, pair)) pairs.push_back(pair);
-  std::sort(pairs.begin(), pairs.end(), scan_order);
-  return pairs;
+  const MatchingPairs found = matching_pairs(p);
+  return {found.pairs.begin(), found.pairs.begin() + static_cast<std::ptrdiff_t>(found.count)};
+}
+
+FoundFactorisations search_factorisations(std::int32_t a, std::int32_t b, std::int32_t c) {
+  const NormalisedTrinomial p = normalise_trinomial(a, b, c);
+  FoundFactorisations found;
+  if (p.c == 0) {
+    lines_without_constant(p, found);
+    return found;
+  }
+  const MatchingPairs matching = matching_pairs(p);
+  for (std::size_t i = 0; i < matching.count; ++i) found.lines[found.count++] = numbers_of(p, matching.pairs[i]);
+  return found;
+}
+
+// The header "(" a "x²+" b "x+" c tidied: 1 and -1 before x² lose their 1, "+-" becomes "-".
+void append_header_text(std::string& text, std::int32_t a, std::int32_t b, std::int32_t c, std::string_view square) {
+  text += '(';
+  append_x_coefficient(text, a);
+  text += 'x';
+  text += square;
+  append_signed(text, b);
+  text += 'x';
+  append_signed(text, c);
+  text += ") = ";
+}
+
+// The factor g "(" k "x+" constant ")" tidied: a multiplier 1 and the 1 of 1x and -1x go, and
+// the sign before the constant is its own.
+void append_factor_text(std::string& text, std::int64_t multiplier, const LinearFactor& factor) {
+  if (multiplier != 1) append_decimal(text, multiplier);
+  text += '(';
+  append_x_coefficient(text, factor.x_coefficient);
+  text += 'x';
+  if (factor.has_constant) append_signed(text, factor.constant);
+  text += ')';
 }
 
 Factorisations find_factorisations(std::int32_t a, std::int32_t b, std::int32_t c) {
-  const NormalisedTrinomial p = normalise_trinomial(a, b, c);
-  Factorisations result{header_text(a, b, c), p.common_divisor, {}};
-  if (p.c == 0) {
-    result.lines = lines_without_constant(p);
-    return result;
+  const std::string square = char_text(cp850_superscript_two);
+  Factorisations result{{}, normalise_trinomial(a, b, c).common_divisor, {}};
+  append_header_text(result.header, a, b, c, square);
+  const FoundFactorisations found = search_factorisations(a, b, c);
+  for (std::size_t i = 0; i < found.count; ++i) {
+    ResultLine line;
+    append_factor_text(line.first_factor, found.lines[i].multiplier, found.lines[i].first);
+    append_factor_text(line.second_factor, 1, found.lines[i].second);
+    result.lines.push_back(std::move(line));
   }
-  for (const DivisorPair& pair : matching_divisor_pairs(p)) result.lines.push_back(result_line(p, pair));
   return result;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // The factor search without printing: which result lines a trinomial gives, in screen order.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text.h"
@@ -17,6 +21,32 @@ struct Factorisations {
   std::int64_t common_divisor;    // after normalisation: negative when the leading coefficient was
   std::vector<ResultLine> lines;  // empty: "Non trovo la soluzione"
 };
+
+// One factor of a result line in numbers: x_coefficient·x + constant, or x_coefficient·x alone.
+struct LinearFactor {
+  std::int64_t x_coefficient;
+  std::int64_t constant;  // never 0 where there is one
+  bool has_constant;
+};
+
+// A result line in numbers: multiplier·first·second, the multiplier the common divisor.
+struct FactorisationNumbers {
+  std::int64_t multiplier;
+  LinearFactor first;
+  LinearFactor second;
+};
+
+// What find_factorisations finds, without a text: texts are made only where they are printed.
+struct FoundFactorisations {
+  std::size_t count = 0;  // 0: "Non trovo la soluzione"
+  std::array<FactorisationNumbers, 2> lines{};
+};
+FoundFactorisations search_factorisations(std::int32_t a, std::int32_t b, std::int32_t c);
+
+// The texts of a result line, appended as find_factorisations tidies them: "(x²-5x+6) = " with
+// the square given (byte 253 on the console, U+00B2 in UTF-8), and "-2(x-3)" or "(x-2)".
+void append_header_text(std::string& text, std::int32_t a, std::int32_t b, std::int32_t c, std::string_view square);
+void append_factor_text(std::string& text, std::int64_t multiplier, const LinearFactor& factor);
 
 // Greatest common divisor of |x| and |y|; gcd(x, 0) is |x|. Magnitudes up to 2^63 - 1.
 std::int64_t gcd(std::int64_t x, std::int64_t y);
