@@ -1,15 +1,16 @@
-// Any arguments and any standard input: no crash, no undefined behaviour, an exit status of 0, 1
-// or 2, nothing on standard output after a usage error, and standard output that is whole UTF-8
+// Any arguments and any standard input, in any pieces: no crash, no undefined behaviour, an exit
+// status of 0, 1 or 2, nothing on standard output after a usage error, and standard output that is whole UTF-8
 // without a control character but the line feed (escape sequences need a terminal, never here).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "process/start_up.h"
+#include "support/memory_input.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class PlainStream : public qv::OutputStream {
   void set_colour(std::int32_t) override {}
   void default_colour() override {}
   void flush() override {}
+  std::optional<qv::StreamFailure> failure() const override { return std::nullopt; }
   std::string written;
 };
 
@@ -51,7 +53,8 @@ bool is_plain_utf8(const std::string& text) {
 
 }  // namespace
 
-// The first line holds the arguments, separated by NUL bytes; the rest is standard input.
+// The first line holds the arguments, separated by NUL bytes; the rest is standard input, read
+// in pieces whose size the input's length picks.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool prepared = (qv::prepare_run_time(), true);
   (void)prepared;
@@ -64,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arguments.push_back(first.substr(at, next - at));
     at = next + 1;
   }
-  std::istringstream input(end == std::string::npos ? std::string() : bytes.substr(end + 1));
+  qv::test::MemoryInput input(end == std::string::npos ? std::string() : bytes.substr(end + 1), 1 + size % 97);
   PlainStream output;
   PlainStream error;
   const FixedClock clock;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 
 #include "app/example_generator.h"
 #include "app/factor_search.h"
@@ -33,7 +35,15 @@ constexpr std::string_view help_details =
     "pari (2.5 vale 2, 3.5 vale 4).\n"
     "\n"
     "Stato d'uscita: 0 se ogni trinomio si scompone, 1 se uno non si scompone o una riga\n"
-    "dello standard input non dà un trinomio, 2 per un errore d'uso.\n";
+    "dello standard input non dà un trinomio, 2 per un errore d'uso, 3 se la scrittura\n"
+    "sullo standard output non riesce, 4 se la lettura dello standard input non riesce.\n";
+
+// An argument keeps its first longest_typed_line characters, as typing would; a longer line of
+// standard input gives no trinomial. No character of UTF-8 takes more than four bytes: a line
+// longer than this is too long whatever it holds.
+constexpr std::size_t longest_line_bytes = 4 * longest_typed_line;
+// Standard input is read in pieces of this size.
+constexpr std::size_t input_piece = 1 << 16;
 
 constexpr std::array<std::string_view, 4> options = {"--help", "--version", "--example", "-"};
 
@@ -62,28 +72,85 @@ int usage_error(OutputStream& error, std::string_view message) {
   return exit_usage_error;
 }
 
-// Prints the lines of one trinomial (a not 0); true when it has at least one factorisation.
-bool print_result_lines(OutputStream& output, std::int32_t a, std::int32_t b, std::int32_t c) {
-  const Factorisations found = find_factorisations(a, b, c);
-  for (const ShownLine& line : shown_result_lines(found)) {
-    for (const ColouredText& piece : line) {
-      output.set_colour(piece.colour);
-      output.write(cp850_to_utf8(piece.text));
-    }
-    output.default_colour();
-    output.write("\n");
-  }
-  return !found.lines.empty();
+// A character of UTF-8 text starts at every byte but the continuation bytes 10xxxxxx.
+bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+std::size_t character_count(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), starts_character));
 }
+
+// An argument as typing it would give it: its first longest_typed_line characters.
+std::string_view as_typed(std::string_view argument) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < argument.size(); ++i) {
+    if (starts_character(argument[i]) && ++characters > longest_typed_line) {
+      return argument.substr(0, i);
+    }
+  }
+  return argument;
+}
+
+// Prints the result lines of trinomials (a not 0), making each text only when it is printed;
+// the buffers are kept from one trinomial to the next.
+class ResultPrinter {
+ public:
+  explicit ResultPrinter(OutputStream& output) : output_(output), square_(cp850_glyph_utf8(cp850_superscript_two)) {}
+
+  // True when the trinomial has at least one factorisation.
+  bool print(std::int32_t a, std::int32_t b, std::int32_t c) {
+    const FoundFactorisations found = search_factorisations(a, b, c);
+    if (found.count == 0) {
+      output_.set_colour(colour_no_solution);
+      output_.write(no_solution_text);
+      end_line();
+      return false;
+    }
+    header_.clear();
+    append_header_text(header_, a, b, c, square_);
+    for (std::size_t i = 0; i < found.count; ++i) {
+      const FactorisationNumbers& line = found.lines[i];
+      factors_.clear();
+      append_factor_text(factors_, line.multiplier, line.first);
+      append_factor_text(factors_, 1, line.second);
+      output_.set_colour(colour_result_header);
+      output_.write(header_);
+      output_.set_colour(colour_result_factors);
+      output_.write(factors_);
+      end_line();
+    }
+    return true;
+  }
+
+ private:
+  void end_line() {
+    output_.default_colour();
+    output_.write("\n");
+  }
+
+  OutputStream& output_;
+  const std::string_view square_;  // the superscript two in UTF-8
+  std::string header_;
+  std::string factors_;
+};
 
 struct Coefficients {
   std::int32_t a, b, c;
 };
 
 // Three fields read as three typed lines are.
-Coefficients coefficients_of(const std::string& a, const std::string& b, const std::string& c) {
+Coefficients coefficients_of(const Text& a, const Text& b, const Text& c) {
   return {coefficient_keeping_low_32_bits(typed_line_value(a)), coefficient_keeping_low_32_bits(typed_line_value(b)),
           coefficient_saturating_to_minimum(typed_line_value(c))};
+}
+
+// The status once standard output has taken everything: a failed write ends the command with
+// exit_write_error, named on standard error unless the reader has gone.
+int finished(StandardStreams streams, int status) {
+  streams.output.flush();
+  const std::optional<StreamFailure> failure = streams.output.failure();
+  if (!failure) return status;
+  if (!failure->reader_gone) print_message(streams.error, "errore di scrittura sullo standard output: " + failure->cause);
+  return exit_write_error;
 }
 
 bool is_option(std::string_view argument) {
@@ -108,73 +175,134 @@ int factor_arguments(const std::vector<std::string>& arguments, StandardStreams 
     return usage_error(streams.error,
                        "servono tre coefficienti A B C, ricevuti " + std::to_string(arguments.size()));
   }
-  const Coefficients k = coefficients_of(arguments[0], arguments[1], arguments[2]);
+  const Coefficients k = coefficients_of(Text(as_typed(arguments[0])), Text(as_typed(arguments[1])),
+                                         Text(as_typed(arguments[2])));
   if (k.a == 0) {
     return usage_error(streams.error, "il coefficiente A vale 0; per un esempio a caso: quintoravela --example");
   }
-  const bool factored = print_result_lines(streams.output, k.a, k.b, k.c);
-  streams.output.flush();
-  return factored ? exit_success : exit_not_factored;
+  const bool factored = ResultPrinter(streams.output).print(k.a, k.b, k.c);
+  return finished(streams, factored ? exit_success : exit_not_factored);
 }
 
-// The next line of input without its line end (LF or CR LF); false at the end of the input.
-// Only the first longest_typed_line + 1 characters are kept, enough to know that a line is too long.
-bool read_line(std::istream& input, std::string& line) {
-  line.clear();
-  std::streambuf& source = *input.rdbuf();
-  bool read_any = false;
-  for (int c = source.sbumpc(); c != std::char_traits<char>::eof(); c = source.sbumpc()) {
-    read_any = true;
-    if (c == '\n') break;
-    if (line.size() <= longest_typed_line) line.push_back(static_cast<char>(c));
+// The lines of standard input, read in large pieces. Before it waits for more input, what was
+// written goes out: a co-process gets the answer to every line it has sent, and a file or a
+// fast pipe gets one write per 64 kB.
+class LineReader {
+ public:
+  LineReader(InputStream& input, OutputStream& output) : input_(input), output_(output), piece_(input_piece) {}
+
+  // The next line without its line end (LF or CR LF); false at the end of the input, or when
+  // reading failed (the text after the last line end is then no line).
+  bool next(std::string_view& line) {
+    long_line_.clear();
+    bool begun = false;  // a part of the line came in an earlier piece
+    for (;;) {
+      const char* start = piece_.data() + begin_;
+      const auto* line_end = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+      const std::size_t length = line_end != nullptr ? static_cast<std::size_t>(line_end - start) : end_ - begin_;
+      if (line_end != nullptr && !begun) {
+        line = without_carriage_return({start, length});
+        begin_ += length + 1;
+        return true;
+      }
+      // A line that spans pieces is kept apart, only as far as needed to know it is too long.
+      const std::size_t kept_bytes = longest_line_bytes + 2;  // a CR, and one byte too many
+      long_line_.append(start, std::min(length, kept_bytes - std::min(long_line_.size(), kept_bytes)));
+      begun = begun || length != 0;
+      if (line_end != nullptr) {
+        begin_ += length + 1;
+        break;
+      }
+      begin_ = end_ = 0;
+      if (!input_.ready()) output_.flush();
+      end_ = input_.read(piece_.data(), piece_.size());
+      if (end_ == 0) {
+        if (!begun || input_.failure()) return false;
+        break;
+      }
+    }
+    line = without_carriage_return(long_line_);
+    return true;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return read_any;
+
+ private:
+  static std::string_view without_carriage_return(std::string_view line) {
+    return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+  }
+
+  InputStream& input_;
+  OutputStream& output_;
+  std::vector<char> piece_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::string long_line_;
+};
+
+bool too_long(std::string_view line) {
+  return line.size() > longest_typed_line &&
+         (line.size() > longest_line_bytes || character_count(line) > longest_typed_line);
 }
 
-std::vector<std::string> blank_separated_fields(const std::string& line) {
-  std::vector<std::string> fields;
+// The fields of a line separated by blanks: how many there are, and the first three.
+struct Fields {
+  std::size_t count = 0;
+  std::array<std::string_view, 3> first{};
+};
+
+Fields blank_separated_fields(std::string_view line) {
+  Fields fields;
   std::size_t at = 0;
   for (;;) {
     at = line.find_first_not_of(" \t", at);
-    if (at == std::string::npos) return fields;
+    if (at == std::string_view::npos) return fields;
     const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    fields.push_back(line.substr(at, end - at));
+    if (fields.count < fields.first.size()) fields.first[fields.count] = line.substr(at, end - at);
+    ++fields.count;
     at = end;
   }
 }
 
 // Lines holding only blanks are passed over; any other line that gives no trinomial is named
-// on standard error and the others are factored all the same.
+// on standard error and the others are factored all the same. A failed write stops the reading
+// at once; a failed read ends the command after the lines before it were answered.
 int factor_input_lines(StandardStreams streams) {
   bool all_factored = true;
-  std::string line;
-  for (long number = 1; read_line(streams.input, line); ++number) {
-    const std::string where = "riga " + std::to_string(number) + ": ";
-    // A line longer than one typed at a prompt gives no trinomial.
-    if (line.size() > longest_typed_line) {
-      print_message(streams.error, where + "troppo lunga");
-      all_factored = false;
+  ResultPrinter printer(streams.output);
+  LineReader reader(streams.input, streams.output);
+  Text a, b, c;
+  const auto line_gives_no_trinomial = [&](long number, const std::string& why) {
+    streams.output.flush();  // the message comes after the answers to the lines before it
+    print_message(streams.error, "riga " + std::to_string(number) + ": " + why);
+    all_factored = false;
+  };
+  std::string_view line;
+  for (long number = 1; !streams.output.failure() && reader.next(line); ++number) {
+    if (too_long(line)) {
+      line_gives_no_trinomial(number, "troppo lunga");
       continue;
     }
-    const std::vector<std::string> fields = blank_separated_fields(line);
-    if (fields.empty()) continue;
-    if (fields.size() != 3) {
-      print_message(streams.error, where + "servono tre campi A B C, trovati " + std::to_string(fields.size()));
-      all_factored = false;
+    const Fields fields = blank_separated_fields(line);
+    if (fields.count == 0) continue;
+    if (fields.count != 3) {
+      line_gives_no_trinomial(number, "servono tre campi A B C, trovati " + std::to_string(fields.count));
       continue;
     }
-    const Coefficients k = coefficients_of(fields[0], fields[1], fields[2]);
+    a.assign(fields.first[0]);
+    b.assign(fields.first[1]);
+    c.assign(fields.first[2]);
+    const Coefficients k = coefficients_of(a, b, c);
     if (k.a == 0) {
-      print_message(streams.error, where + "il coefficiente A vale 0");
-      all_factored = false;
+      line_gives_no_trinomial(number, "il coefficiente A vale 0");
       continue;
     }
-    all_factored = print_result_lines(streams.output, k.a, k.b, k.c) && all_factored;
+    all_factored = printer.print(k.a, k.b, k.c) && all_factored;
     streams.output.write("\n");
-    streams.output.flush();
   }
-  return all_factored ? exit_success : exit_not_factored;
+  const int status = finished(streams, all_factored ? exit_success : exit_not_factored);
+  const std::optional<StreamFailure> read_failure = streams.input.failure();
+  if (status == exit_write_error || !read_failure) return status;
+  print_message(streams.error, "errore di lettura dallo standard input: " + read_failure->cause);
+  return exit_read_error;
 }
 
 int factor_example(StandardStreams streams, const Clock& clock) {
@@ -182,9 +310,8 @@ int factor_example(StandardStreams streams, const Clock& clock) {
   std::int32_t b = 0;
   std::int32_t c = 0;
   generate_example(a, b, c, clock);
-  const bool factored = print_result_lines(streams.output, a, b, c);
-  streams.output.flush();
-  return factored ? exit_success : exit_not_factored;
+  const bool factored = ResultPrinter(streams.output).print(a, b, c);
+  return finished(streams, factored ? exit_success : exit_not_factored);
 }
 
 }  // namespace
@@ -199,13 +326,11 @@ int run_command_line(const std::vector<std::string>& arguments, StandardStreams 
     if (option == "--help") {
       streams.output.write(usage);
       streams.output.write(help_details);
-      streams.output.flush();
-      return exit_success;
+      return finished(streams, exit_success);
     }
     if (option == "--version") {
       streams.output.write(std::string(program_name) + " " + std::string(program_version) + "\n");
-      streams.output.flush();
-      return exit_success;
+      return finished(streams, exit_success);
     }
     if (option == "--example") return factor_example(streams, clock);
     if (option == "-") return factor_input_lines(streams);

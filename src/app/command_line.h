@@ -2,8 +2,9 @@
 // The program run from a shell or a script: "quintoravela A B C" prints the result lines of one
 // trinomial, "-" those of one trinomial per line of standard input, and --help, --version and
 // --example. With no arguments the program is the interactive one, not this.
+#include <cstddef>
 #include <cstdint>
-#include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,25 @@
 #include "number/random.h"
 
 namespace qv {
+
+// Why a stream stopped working. A reader that has gone (a closed pipe) is quiet: the command ends
+// as one killed by SIGPIPE would, without a word; any other failure is named by its cause.
+struct StreamFailure {
+  bool reader_gone = false;
+  std::string cause;  // the system's own words, e.g. "No space left on device"
+};
+
+// Standard input as the platform has it: bytes, read in large pieces.
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // Up to `size` bytes into `buffer`, waiting for at least one; 0 at the end of the input or
+  // when reading failed, and then failure() says why.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // True when a read would not wait: more input is already there (or its end).
+  virtual bool ready() = 0;
+  virtual std::optional<StreamFailure> failure() const = 0;
+};
 
 // Standard output or standard error as the platform has it: UTF-8 text, and the console colours
 // of a pass (0-15, foreground only) where the stream shows colours; elsewhere they are ignored.
@@ -21,12 +41,15 @@ class OutputStream {
   virtual void set_colour(std::int32_t colour) = 0;
   // Back to the stream's own colours.
   virtual void default_colour() = 0;
-  // Everything written so far reaches the file, pipe or terminal.
+  // Everything written so far reaches the file, pipe or terminal. A stream on a pipe or a file
+  // writes only when 64 kB are waiting or when flushed.
   virtual void flush() = 0;
+  // Empty while every write went through; once one fails, what follows is dropped.
+  virtual std::optional<StreamFailure> failure() const = 0;
 };
 
 struct StandardStreams {
-  std::istream& input;
+  InputStream& input;
   OutputStream& output;
   OutputStream& error;
 };
@@ -35,6 +58,8 @@ enum ExitStatus : int {
   exit_success = 0,       // done; every trinomial asked for has at least one factorisation
   exit_not_factored = 1,  // one has none, or a line of standard input gives no trinomial
   exit_usage_error = 2,   // nothing was factored and nothing went to standard output
+  exit_write_error = 3,   // standard output failed (a full disk, a closed pipe): what it holds is cut short
+  exit_read_error = 4,    // standard input failed; the lines before the failure were answered
 };
 
 // Colours only on a terminal (or console), and never when NO_COLOR holds a non-empty value.

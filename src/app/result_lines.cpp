@@ -3,7 +3,7 @@
 namespace qv {
 
 std::vector<ShownLine> shown_result_lines(const Factorisations& found) {
-  if (found.lines.empty()) return {{{"Non trovo la soluzione", colour_no_solution}}};
+  if (found.lines.empty()) return {{{Text(no_solution_text), colour_no_solution}}};
   std::vector<ShownLine> shown;
   shown.reserve(found.lines.size());
   for (const ResultLine& line : found.lines) {

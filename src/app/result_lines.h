@@ -2,6 +2,7 @@
 // A pass's result lines as coloured pieces: what the screen shows between the rule lines, and
 // what the command line prints.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/factor_search.h"
@@ -12,6 +13,7 @@ namespace qv {
 constexpr std::int32_t colour_result_header = 15;
 constexpr std::int32_t colour_result_factors = 11;
 constexpr std::int32_t colour_no_solution = 14;
+constexpr std::string_view no_solution_text = "Non trovo la soluzione";
 
 struct ColouredText {
   Text text;

@@ -1,7 +1,9 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/terminal/terminal_screen.h"
@@ -10,6 +12,45 @@
 namespace qv {
 
 namespace {
+
+StreamFailure failure_of(int error_number) { return {error_number == EPIPE, std::strerror(error_number)}; }
+
+// Waits until the descriptor takes or gives more: a descriptor in non-blocking mode answers
+// EAGAIN when it is only busy, which is no failure.
+void wait_until(int descriptor, short events) {
+  pollfd wanted{descriptor, events, 0};
+  while (poll(&wanted, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+// Standard input as its descriptor gives it.
+class DescriptorInput final : public InputStream {
+ public:
+  explicit DescriptorInput(int descriptor) : descriptor_(descriptor) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t got = ::read(descriptor_, buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_until(descriptor_, POLLIN);
+      } else if (errno != EINTR) {
+        failure_ = failure_of(errno);
+        return 0;
+      }
+    }
+  }
+  bool ready() override {
+    // A closed or broken descriptor is "ready" too: the read that follows says what is wrong.
+    pollfd wanted{descriptor_, POLLIN, 0};
+    return poll(&wanted, 1, 0) != 0;
+  }
+  std::optional<StreamFailure> failure() const override { return failure_; }
+
+ private:
+  int descriptor_;
+  std::optional<StreamFailure> failure_;
+};
 
 // A file descriptor, written in large pieces; colours as SGR foreground codes.
 class DescriptorStream final : public OutputStream {
@@ -33,28 +74,35 @@ class DescriptorStream final : public OutputStream {
   }
   void flush() override {
     std::size_t done = 0;
-    while (done < pending_.size()) {
+    while (done < pending_.size() && !failure_) {
       const ssize_t written = ::write(descriptor_, pending_.data() + done, pending_.size() - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;  // a closed or full device: what is left is lost, as with any tool
-      done += static_cast<std::size_t>(written);
+      if (written > 0) {
+        done += static_cast<std::size_t>(written);
+      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        wait_until(descriptor_, POLLOUT);
+      } else if (written == 0 || errno != EINTR) {
+        failure_ = failure_of(written == 0 ? EIO : errno);
+      }
     }
     pending_.clear();
   }
+  std::optional<StreamFailure> failure() const override { return failure_; }
 
  private:
   int descriptor_;
   bool colours_;
   std::int32_t colour_ = -1;
   std::string pending_;
+  std::optional<StreamFailure> failure_;
 };
 
 }  // namespace
 
 int run_command_line_program(int argc, char** argv) {
+  DescriptorInput input(STDIN_FILENO);
   DescriptorStream output(STDOUT_FILENO, colours_wanted(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")));
   DescriptorStream error(STDERR_FILENO, false);
-  return run_command_line_on(argc, argv, output, error);
+  return run_command_line_on(argc, argv, {input, output, error});
 }
 
 }  // namespace qv

@@ -8,8 +8,8 @@ namespace qv {
 // pipe or file is plain UTF-8. Returns the exit status. One for each platform.
 int run_command_line_program(int argc, char** argv);
 
-// What both platforms' run_command_line_program do with their streams: the run-time set up,
-// standard input read, the clock of the machine.
-int run_command_line_on(int argc, char** argv, OutputStream& output, OutputStream& error);
+// What both platforms' run_command_line_program do with their streams: the run-time set up and
+// the clock of the machine.
+int run_command_line_on(int argc, char** argv, StandardStreams streams);
 
 }  // namespace qv

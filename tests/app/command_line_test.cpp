@@ -2,27 +2,40 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/example_generator.h"
+#include "support/memory_input.h"
 #include "support/set_clock.h"
 
 namespace qv {
 namespace {
 
 // What a stream received: the text, "[N]" where colour N begins, "[/]" where the stream's own
-// colours come back.
+// colours come back; where it was flushed. A stream told to fail takes nothing from then on.
 class RecordingStream : public OutputStream {
  public:
-  void write(std::string_view utf8) override { written += utf8; }
+  void write(std::string_view utf8) override {
+    if (fails_with) failure_ = fails_with;
+    if (!failure_) written += utf8;
+  }
   void set_colour(std::int32_t colour) override { written += "[" + std::to_string(colour) + "]"; }
   void default_colour() override { written += "[/]"; }
-  void flush() override { flushed = written.size(); }
+  void flush() override {
+    if (flushes.empty() || flushes.back() != written.size()) flushes.push_back(written.size());
+    flushed = written.size();
+  }
+  std::optional<StreamFailure> failure() const override { return failure_; }
 
   std::string written;
   std::size_t flushed = 0;
+  std::vector<std::size_t> flushes;  // the length written at each flush
+  std::optional<StreamFailure> fails_with;
+
+ private:
+  std::optional<StreamFailure> failure_;
 };
 
 struct Outcome {
@@ -36,8 +49,14 @@ const std::string usage_first_line = "uso: quintoravela              il programm
 class CommandLine : public ::testing::Test {
  protected:
   Outcome run(const std::vector<std::string>& arguments, const std::string& input = "") {
-    std::istringstream in(input);
+    test::MemoryInput in(input);
+    return run(arguments, in);
+  }
+  Outcome run(const std::vector<std::string>& arguments, InputStream& in) {
     RecordingStream output;
+    return run(arguments, in, output);
+  }
+  Outcome run(const std::vector<std::string>& arguments, InputStream& in, RecordingStream& output) {
     RecordingStream error;
     const int status = run_command_line(arguments, {in, output, error}, clock);
     EXPECT_EQ(output.flushed, output.written.size()) << "standard output not flushed at the end";
@@ -111,6 +130,8 @@ TEST_F(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.output.rfind(usage_first_line, 0), 0u) << help.output;
   EXPECT_NE(help.output.find("quintoravela --example"), std::string::npos);
   EXPECT_NE(help.output.find("Stato d'uscita"), std::string::npos);
+  EXPECT_NE(help.output.find("3 se la scrittura"), std::string::npos);
+  EXPECT_NE(help.output.find("4 se la lettura"), std::string::npos);
   EXPECT_EQ(help.error, "");
 
   const Outcome version = run({"--version"});
@@ -218,6 +239,115 @@ TEST_F(CommandLine, StandardInputLineTooLongIsNamedAndPassedOver) {
 
   const std::string longest = "1 -5 " + std::string(10000 - 5 - 1, '0') + "6";
   EXPECT_EQ(run({"-"}, longest + "\n").error, "");
+}
+
+// Typing keeps the first 10000 characters of a line; so does an argument, however long.
+TEST_F(CommandLine, ArgumentKeepsTheFirst10000CharactersAsTypingWould) {
+  const std::string twelve_typed_as_one = std::string(9999, '0') + "12";
+  EXPECT_EQ(run({twelve_typed_as_one, "-5", "6"}).output, run({"1", "-5", "6"}).output);
+  const std::string twelve = std::string(9998, '0') + "12";
+  EXPECT_EQ(run({twelve, "-5", "6"}).output, run({"12", "-5", "6"}).output);
+  EXPECT_EQ(run({"1", "-5", "6," + std::string(100000, 'x')}).output, run({"1", "-5", "6"}).output);
+}
+
+// Lines of standard input hold at most 10000 characters, however many bytes those take.
+TEST_F(CommandLine, StandardInputLineCapCountsCharactersNotBytes) {
+  std::string accents;
+  for (int i = 0; i < 9993; ++i) accents += "\u00e0";
+  const std::string longest = "1 -5 6," + accents;  // 10000 characters, 19993 bytes
+  const Outcome fits = run({"-"}, longest + "\n");
+  EXPECT_EQ(fits.error, "");
+  EXPECT_EQ(fits.output, run({"-"}, "1 -5 6\n").output);
+  const Outcome too_long = run({"-"}, longest + "\u00e0\r\n2 4 2\n");
+  EXPECT_EQ(too_long.error, "quintoravela: riga 1: troppo lunga\n");
+  EXPECT_EQ(too_long.output, "[15](2x²+4x+2) = [11]2(x+1)(x+1)[/]\n\n");
+}
+
+// However standard input comes in pieces, the lines are the same; lines that span pieces and
+// lines far too long included.
+TEST_F(CommandLine, StandardInputLinesAreTheSameInAnyPieces) {
+  const std::string input = "1 -5 6\r\n\n1 1 1\n" + std::string(50000, ' ') + "x\n-6 -5 -1\r\n" +
+                            std::string(60000, '7') + "\n2 4 2";
+  const Outcome whole = run({"-"}, input);
+  EXPECT_EQ(whole.error, "quintoravela: riga 4: troppo lunga\nquintoravela: riga 6: troppo lunga\n");
+  for (const std::size_t piece : {1, 2, 3, 5, 8, 4096}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    test::MemoryInput in(input, piece);
+    const Outcome pieces = run({"-"}, in);
+    EXPECT_EQ(pieces.output, whole.output);
+    EXPECT_EQ(pieces.error, whole.error);
+    EXPECT_EQ(pieces.status, whole.status);
+  }
+}
+
+// Output goes out when the input has nothing more ready: a co-process that sends a line and
+// waits gets its answer, a file's lines are answered in one write.
+TEST_F(CommandLine, StandardInputAnswersAreFlushedWhenTheInputHasNothingMoreReady) {
+  const std::string two_lines = "2 4 2\n1 1 1\n";
+  const std::string first_answer = "[15](2x²+4x+2) = [11]2(x+1)(x+1)[/]\n\n";
+  const std::string second_answer = "[14]Non trovo la soluzione[/]\n\n";
+
+  test::MemoryInput co_process(two_lines, 6, false);
+  RecordingStream output;
+  run({"-"}, co_process, output);
+  EXPECT_EQ(output.written, first_answer + second_answer);
+  EXPECT_EQ(output.flushes, (std::vector<std::size_t>{0, first_answer.size(), output.written.size()}));
+
+  test::MemoryInput file(two_lines, 6, true);
+  RecordingStream file_output;
+  run({"-"}, file, file_output);
+  EXPECT_EQ(file_output.flushes, (std::vector<std::size_t>{file_output.written.size()}));
+}
+
+// A failed write ends the command with status 3 and the cause on standard error, whatever it
+// was printing; a reader that has gone ends it without a word.
+TEST_F(CommandLine, FailedWriteEndsWithStatus3AndItsCause) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"1", "-5", "6"}, {"1", "1", "1"}, {"--help"}, {"--version"}, {"--example"}, {"-"}};
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(joined(arguments));
+    for (const bool reader_gone : {false, true}) {
+      test::MemoryInput in("1 -5 6\n");
+      RecordingStream output;
+      output.fails_with = StreamFailure{reader_gone, "No space left on device"};
+      const Outcome result = run(arguments, in, output);
+      EXPECT_EQ(result.status, 3);
+      EXPECT_EQ(result.error,
+                reader_gone ? "" : "quintoravela: errore di scrittura sullo standard output: No space left on device\n");
+    }
+  }
+}
+
+TEST_F(CommandLine, StandardInputStopsAtOnceWhenWritingFails) {
+  std::string many_lines;
+  for (int i = 0; i < 100000; ++i) many_lines += "1 -5 6\n";
+  test::MemoryInput in(many_lines, 4096);
+  RecordingStream output;
+  output.fails_with = StreamFailure{true, "Broken pipe"};
+  EXPECT_EQ(run({"-"}, in, output).status, 3);
+  EXPECT_EQ(in.reads(), 1);
+}
+
+// A failed read ends the command with status 4 and the cause, after the answers to every line
+// read before it; text after the last line end is no line.
+TEST_F(CommandLine, FailedReadEndsWithStatus4AfterTheLinesBeforeIt) {
+  for (const std::string& input : {std::string(), std::string("1 -5 6\n2 4 2\n"), std::string("1 -5 6\n2 4 2\n1 1")}) {
+    SCOPED_TRACE(input);
+    test::MemoryInput in(input, 5);
+    in.fail_at_end("Input/output error");
+    const Outcome result = run({"-"}, in);
+    EXPECT_EQ(result.status, 4);
+    EXPECT_EQ(result.output, input.empty() ? "" : run({"-"}, "1 -5 6\n2 4 2\n").output);
+    EXPECT_EQ(result.error, "quintoravela: errore di lettura dallo standard input: Input/output error\n");
+  }
+  // A write failure as well: the write error is the one reported.
+  test::MemoryInput in("1 -5 6\n");
+  in.fail_at_end("Input/output error");
+  RecordingStream output;
+  output.fails_with = StreamFailure{false, "No space left on device"};
+  const Outcome result = run({"-"}, in, output);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.error, "quintoravela: errore di scrittura sullo standard output: No space left on device\n");
 }
 
 TEST(Colours, OnlyOnATerminalWithoutNoColor) {

@@ -10,9 +10,11 @@ single escape sequence. The terminal cases start the program in an 80x25 tmux pa
 end-to-end harness and read its colours from the screen. Exit codes: 0 pass, 1 fail, 77 skipped.
 """
 import os
+import pty
 import select
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -124,6 +126,157 @@ def read_at_least(pipe, count):
     return got
 
 
+WRITE_ERROR = b'quintoravela: errore di scrittura sullo standard output: '
+READ_ERROR = b'quintoravela: errore di lettura dallo standard input: '
+ANSWER_1_5_6 = lines('(x%s-5x+6) = (x-3)(x-2)' % SQUARE, '(x%s-5x+6) = (x-2)(x-3)' % SQUARE, '')
+
+
+def quiet_environment():
+    environment = dict(os.environ)
+    environment.pop('NO_COLOR', None)
+    return environment
+
+
+def check_named_failure(what, result, status, prefix):
+    """Exit status `status` and one line on standard error: prefix and the system's cause."""
+    check(result.returncode == status, '%s: exit status %d, want %d' % (what, result.returncode, status))
+    check(result.stderr.startswith(prefix) and result.stderr.endswith(b'\n') and result.stderr.count(b'\n') == 1
+          and len(result.stderr) > len(prefix) + 1, '%s: standard error %r' % (what, result.stderr))
+
+
+def failed_write(_):
+    """A write that fails (a full device, a closed standard output) ends the command with status 3
+    and its cause on standard error, whatever it was printing."""
+    commands = ((['1', '-5', '6'], b''), (['1', '1', '1'], b''), (['--help'], b''), (['--version'], b''),
+                (['--example'], b''), (['-'], b'1 -5 6\n2 4 2\n'))
+    for arguments, stdin in commands:
+        with open('/dev/full', 'wb') as full:
+            result = subprocess.run(PROGRAM + arguments, input=stdin, stdout=full, stderr=subprocess.PIPE,
+                                    env=quiet_environment(), timeout=TIMEOUT)
+        check_named_failure('%s >/dev/full' % ' '.join(arguments), result, 3, WRITE_ERROR)
+        result = subprocess.run(PROGRAM + arguments, input=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                env=quiet_environment(), timeout=TIMEOUT, preexec_fn=lambda: os.close(1))
+        check_named_failure('%s >&-' % ' '.join(arguments), result, 3, WRITE_ERROR)
+
+
+def reader_gone(_):
+    """SIGPIPE ignored and the reader of standard output gone: '-' stops at once, with status 3
+    and not a word, as a command that SIGPIPE ends says nothing."""
+    endless = subprocess.Popen(['yes', '1 -5 6'], stdout=subprocess.PIPE)
+    process = subprocess.Popen(PROGRAM + ['-'], stdin=endless.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=quiet_environment(),
+                               preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+    endless.stdout.close()
+    try:
+        first = process.stdout.readline()
+        process.stdout.close()
+        try:
+            status = process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure('still reading 20 s after its reader went away')
+        check(first == ANSWER_1_5_6.split(b'\n')[0] + b'\n', 'first line %r' % first)
+        check(status == 3, 'exit status %d, want 3' % status)
+        error = process.stderr.read()
+        check(error == b'', 'standard error %r' % error)
+    finally:
+        for child in (process, endless):
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        process.stderr.close()
+
+
+def non_blocking_output(_):
+    """Standard output a pipe in non-blocking mode whose reader starts a second late: every byte
+    arrives (a full pipe is busy, not closed)."""
+    count = 20000
+    reading, writing = os.pipe()
+    os.set_blocking(writing, False)
+    with tempfile.TemporaryFile() as trinomials:
+        trinomials.write(b'1 -5 6\n' * count)
+        trinomials.seek(0)
+        process = subprocess.Popen(PROGRAM + ['-'], stdin=trinomials, stdout=writing, stderr=subprocess.PIPE,
+                                   env=quiet_environment())
+    os.close(writing)
+    try:
+        time.sleep(1)
+        got = []
+        with os.fdopen(reading, 'rb') as pipe:
+            for piece in iter(lambda: pipe.read(65536), b''):
+                got.append(piece)
+        got = b''.join(got)
+        status = process.wait(timeout=TIMEOUT)
+        check(got == ANSWER_1_5_6 * count, '%d of %d bytes arrived' % (len(got), len(ANSWER_1_5_6) * count))
+        check(status == 0, 'exit status %d, want 0; standard error %r' % (status, process.stderr.read()))
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        process.stderr.close()
+
+
+def failed_read(_):
+    """A read that fails (standard input a folder, or closed) ends the command with status 4 and
+    its cause on standard error, not with an abort."""
+    folder = os.open(HERE, os.O_RDONLY)
+    try:
+        for what, options in (('- < folder', dict(stdin=folder)), ('- <&-', dict(preexec_fn=lambda: os.close(0)))):
+            result = subprocess.run(PROGRAM + ['-'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    env=quiet_environment(), timeout=TIMEOUT, **options)
+            check_named_failure(what, result, 4, READ_ERROR)
+            check(result.stdout == b'', '%s: standard output %r' % (what, result.stdout))
+    finally:
+        os.close(folder)
+
+
+def wait_until_asleep(pid):
+    """Until the process has waited (state S) for a while: after its answer, it waits in a read."""
+    deadline = time.monotonic() + 10
+    asleep_since = None
+    while time.monotonic() < deadline:
+        with open('/proc/%d/stat' % pid) as stat:
+            asleep = stat.read().rsplit(')', 1)[1].split()[0] == 'S'
+        if not asleep:
+            asleep_since = None
+        elif asleep_since is None:
+            asleep_since = time.monotonic()
+        elif time.monotonic() - asleep_since > 0.3:
+            return
+        time.sleep(0.02)
+
+
+def terminal_hangup(_):
+    """Standard input a terminal that hangs up while SIGHUP is ignored: the lines typed before
+    are answered, then status 4 and the cause."""
+    controller, terminal = pty.openpty()
+    process = subprocess.Popen(PROGRAM + ['-'], stdin=terminal, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=quiet_environment(),
+                               preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+    os.close(terminal)
+    try:
+        os.write(controller, b'1 -5 6\n')
+        answered = read_at_least(process.stdout, len(ANSWER_1_5_6))
+        check(answered == ANSWER_1_5_6, 'before the hangup: standard output %r' % answered)
+        # A terminal already hung up reads as its end; one that hangs up under a waiting read fails it.
+        wait_until_asleep(process.pid)
+        os.close(controller)
+        controller = None
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure('still running 20 s after the hangup')
+        check_named_failure('hangup', subprocess.CompletedProcess([], process.returncode, process.stdout.read(),
+                                                                  process.stderr.read()), 4, READ_ERROR)
+    finally:
+        if controller is not None:
+            os.close(controller)
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        process.stdout.close()
+        process.stderr.close()
+
+
 def help_and_version(_):
     """--help prints the usage, --version the name and version; both exit 0."""
     result = run('--help')
@@ -197,6 +350,11 @@ CASES = {
     'file_output': file_output,
     'standard_input': standard_input,
     'standard_input_line_by_line': standard_input_line_by_line,
+    'failed_write': failed_write,
+    'reader_gone': reader_gone,
+    'non_blocking_output': non_blocking_output,
+    'failed_read': failed_read,
+    'terminal_hangup': terminal_hangup,
     'help_and_version': help_and_version,
     'usage_errors': usage_errors,
     'example': example,
@@ -204,6 +362,8 @@ CASES = {
     'terminal_without_colour': terminal_without_colour,
 }
 IN_A_TERMINAL = ('terminal_colours', 'terminal_without_colour')
+# A POSIX terminal as standard input: a Windows program under wine reads it as a console.
+POSIX_ONLY = ('terminal_hangup',)
 
 
 def main():
@@ -211,6 +371,7 @@ def main():
     parser = argument_parser(__doc__)
     parser.add_argument('--program', help='the command line that starts the program')
     parser.add_argument('--version', default='', help='the version --version must print')
+    parser.add_argument('--windows', action='store_true', help='the program is a Windows one (run under wine)')
     parser.add_argument('--default-colours', metavar='FG,BG',
                         help="console colours that the terminal's default colours stand for (e.g. 7,0)")
     options = parser.parse_args()
@@ -224,6 +385,11 @@ def main():
     PROGRAM = shlex.split(options.program)
     VERSION = options.version
     names = options.case or list(CASES)
+    if options.windows:
+        names = [name for name in names if name not in POSIX_ONLY]
+        if not names:
+            print('a POSIX terminal case: skipped for a Windows program')
+            return SKIP
     if any(name in IN_A_TERMINAL for name in names) and shutil.which('tmux') is None:
         print('tmux is missing: terminal cases skipped')
         return SKIP
