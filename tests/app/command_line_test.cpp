@@ -113,6 +113,17 @@ TEST_F(CommandLine, ArgumentsAreReadAsTypedLines) {
       {{"4294967297", "-3000000000", "7"}, {"1", "1294967296", "7"}},
       {{"1", "-3", "3000000000"}, {"1", "-3", "-2147483648"}},
       {{"1", "2", "-1e30"}, {"1", "2", "-2147483648"}},
+      // The first 18 significant digits, the rest as zeros; 0 from 2^63 on (A and B).
+      {{"9223372036854775807", "1", "0"}, {"-8", "1", "0"}},
+      {{"1", "18446744073709551617", "2"}, {"1", "0", "2"}},
+      {{"1", "-3", "20000000000000000001"}, {"1", "-3", "-2147483648"}},
+      // Radix literals: 16, 32 or 64 bits by their digits and suffix.
+      {{"&H8000", "1", "0"}, {"-32768", "1", "0"}},
+      {{"&H8000&", "1", "0"}, {"32768", "1", "0"}},
+      {{"&HFFFF%", "&HFFFFFFFF", "0"}, {"-1", "-1", "0"}},
+      {{"&H0FFFF", "&o17", "&B101"}, {"65535", "15", "5"}},
+      {{"1", "&HFFFFFFFF&&", "&HFFFFFFFF&&"}, {"1", "-1", "-2147483648"}},
+      {{"1", "&HFFFFFFFFFFFFFFFF?", "1"}, {"1", "0", "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.typed));
@@ -160,6 +171,7 @@ TEST_F(CommandLine, UsageErrorsSayWhatIsWrongThenTheUsageAndPrintNothing) {
       {{"abc", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
       {{"-0.5", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
       {{"4294967296", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
+      {{"18446744073709551617", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.arguments));
