@@ -3,16 +3,47 @@
 # Windows.
 include(GNUInstallDirs)
 install(TARGETS quintoravela RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/quintoravela.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/quintoravela.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  # As a distribution installs them: the manual page and the changelog compressed (gzip -9n, so
+  # the same sources give the same bytes), and the licence as a machine-readable copyright file.
+  set(packaging_files ${PROJECT_BINARY_DIR}/packaging)
+  foreach(name quintoravela.1 changelog)
+    add_custom_command(OUTPUT ${packaging_files}/${name}.gz
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_files}
+                       COMMAND sh -c [[gzip -9nc "$1" > "$2"]] sh ${PROJECT_SOURCE_DIR}/doc/${name} ${packaging_files}/${name}.gz
+                       DEPENDS ${PROJECT_SOURCE_DIR}/doc/${name} VERBATIM)
+  endforeach()
+  add_custom_target(compressed_documents ALL DEPENDS ${packaging_files}/quintoravela.1.gz ${packaging_files}/changelog.gz)
+  install(FILES ${packaging_files}/quintoravela.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${packaging_files}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence_text}")
+  set(copyright_text "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+  string(APPEND copyright_text "Upstream-Name: quintoravela\n\nFiles: *\nCopyright: ${CMAKE_MATCH_1}\nLicense: Expat\n")
+  # The licence's own text, each line indented and a blank line as " ."
+  string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
+  string(REPLACE "\n" "\n " licence_text " ${licence_text}")
+  string(REPLACE "\n \n" "\n .\n" licence_text "${licence_text}")
+  string(APPEND copyright_text "${licence_text}\n")
+  file(CONFIGURE OUTPUT ${packaging_files}/copyright CONTENT "${copyright_text}" @ONLY)
+  install(FILES ${packaging_files}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME quintoravela)
 set(CPACK_PACKAGE_VENDOR "The Quintoravela developers")
+# No contact address yet (the README says so): lintian's malformed-contact is expected.
 set(CPACK_PACKAGE_CONTACT "The Quintoravela developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Factors an integer quadratic trinomial into two linear factors")
+# The .deb's long description: lines of at most 80 characters.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "An interactive text-console tool, and a command for scripts, that finds every way of writing "
-       "a*x^2+b*x+c with integer coefficients as a product of two linear factors with integer coefficients.")
+       "An interactive text-console tool, and a command for scripts, that finds every\n"
+       "way of writing a*x^2+b*x+c with integer coefficients as a product of two linear\n"
+       "factors with integer coefficients.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the packages that `cmake --workflow --preset package` (and, when given, `cpack --preset
 # windows`) made: each holds the program, the manual page, the README and the licence; the .deb
-# installs them under /usr; the manual page renders without a warning.
+# installs them under /usr with a changelog and a copyright file, the manual page renders without
+# a warning, and lintian (where it is installed) finds nothing wrong but the missing contact address.
 #   scripts/check-packages.sh build/package [build/windows]
 set -euo pipefail
 linux=${1:?the Linux package build folder}
@@ -35,21 +36,34 @@ deb=$(one "$linux"/quintoravela_*.deb)
 echo "-- $deb"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\|Architecture\):/  &/p'
 holds "$(dpkg-deb --fsys-tarfile "$deb" | tar -t)" \
-  usr/bin/quintoravela usr/share/man/man1/quintoravela.1 \
-  usr/share/doc/quintoravela/README.md usr/share/doc/quintoravela/LICENSE
+  usr/bin/quintoravela usr/share/man/man1/quintoravela.1.gz \
+  usr/share/doc/quintoravela/README.md usr/share/doc/quintoravela/LICENSE \
+  usr/share/doc/quintoravela/changelog.gz usr/share/doc/quintoravela/copyright
 dpkg-deb -x "$deb" "$work/deb"
 "$work/deb/usr/bin/quintoravela" 1 -5 6 >/dev/null || { echo "the packaged program does not run"; failed=1; }
-if warnings=$(groff -man -ww -z "$work/deb/usr/share/man/man1/quintoravela.1" 2>&1) && [[ -z $warnings ]]; then
+if warnings=$(zcat "$work/deb/usr/share/man/man1/quintoravela.1.gz" | groff -man -ww -z 2>&1) && [[ -z $warnings ]]; then
   echo "  manual page renders without warnings"
 else
   echo "manual page: ${warnings:-groff failed}"
   failed=1
 fi
 
+# There is no contact address yet (see the README): those two tags are expected, no other.
+if command -v lintian >/dev/null; then
+  if complaints=$(lintian "$deb" 2>&1 | grep -E '^[EW]: ' | grep -Ev ' (malformed-contact|bogus-mail-host-in-debian-changelog) '); then
+    echo "lintian: $complaints"
+    failed=1
+  else
+    echo "  lintian: nothing but the missing contact address"
+  fi
+else
+  echo "  lintian is not installed: the .deb is not checked as a distribution would"
+fi
+
 tarball=$(one "$linux"/quintoravela-*.tar.gz)
 echo "-- $tarball"
 holds "$(tar -tzf "$tarball")" \
-  bin/quintoravela share/man/man1/quintoravela.1 share/doc/quintoravela/README.md share/doc/quintoravela/LICENSE
+  bin/quintoravela share/man/man1/quintoravela.1.gz share/doc/quintoravela/README.md share/doc/quintoravela/LICENSE
 
 if [[ -n $windows ]]; then
   zip=$(one "$windows"/quintoravela-*.zip)

@@ -7,6 +7,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang googletest libgtest-dev libgmock-dev libbenchmark-dev
           tmux screen python3 mingw-w64 wine wine64 dpkg-dev groff-base emscripten nodejs chromium)
+# The .deb as a distribution checks it.
+packages+=(lintian)
 # The arm64 cross build, its tests run through qemu.
 packages+=(g++-aarch64-linux-gnu qemu-user)
 # The web page's other two browser engines: Firefox ESR (WebDriver BiDi) and WebKitGTK's
