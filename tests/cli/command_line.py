@@ -215,6 +215,36 @@ def non_blocking_output(_):
         process.stderr.close()
 
 
+def non_blocking_input(_):
+    """Standard input a pipe in non-blocking mode whose writer pauses between lines: every line
+    is answered (an empty pipe is waiting, not failing)."""
+    reading, writing = os.pipe()
+    os.set_blocking(reading, False)
+    process = subprocess.Popen(PROGRAM + ['-'], stdin=reading, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=quiet_environment())
+    os.close(reading)
+    try:
+        for _ in range(3):
+            time.sleep(0.3)
+            try:
+                os.write(writing, b'1 -5 6\n')
+            except BrokenPipeError:
+                output, error = process.communicate(timeout=TIMEOUT)
+                raise Failure('ended before its input did: exit status %d, standard output %r, standard error %r'
+                              % (process.returncode, output, error))
+        os.close(writing)
+        writing = None
+        output, error = process.communicate(timeout=TIMEOUT)
+        check(output == ANSWER_1_5_6 * 3 and process.returncode == 0,
+              'exit status %d, standard output %r, standard error %r' % (process.returncode, output, error))
+    finally:
+        if writing is not None:
+            os.close(writing)
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def failed_read(_):
     """A read that fails (standard input a folder, or closed) ends the command with status 4 and
     its cause on standard error, not with an abort."""
@@ -353,6 +383,7 @@ CASES = {
     'failed_write': failed_write,
     'reader_gone': reader_gone,
     'non_blocking_output': non_blocking_output,
+    'non_blocking_input': non_blocking_input,
     'failed_read': failed_read,
     'terminal_hangup': terminal_hangup,
     'help_and_version': help_and_version,
