@@ -108,9 +108,7 @@ def standard_input_line_by_line(_):
         process.stdin.close()
         check(process.wait(timeout=TIMEOUT) == 1, 'exit status %s, want 1' % process.returncode)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        end(process)
 
 
 def read_at_least(pipe, count):
@@ -129,6 +127,14 @@ def read_at_least(pipe, count):
 WRITE_ERROR = b'quintoravela: errore di scrittura sullo standard output: '
 READ_ERROR = b'quintoravela: errore di lettura dallo standard input: '
 ANSWER_1_5_6 = lines('(x%s-5x+6) = (x-3)(x-2)' % SQUARE, '(x%s-5x+6) = (x-2)(x-3)' % SQUARE, '')
+
+
+def end(*processes):
+    """Kills whichever of the processes still runs, and waits for it."""
+    for process in processes:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
 
 
 def quiet_environment():
@@ -179,10 +185,7 @@ def reader_gone(_):
         error = process.stderr.read()
         check(error == b'', 'standard error %r' % error)
     finally:
-        for child in (process, endless):
-            if child.poll() is None:
-                child.kill()
-                child.wait()
+        end(process, endless)
         process.stderr.close()
 
 
@@ -209,9 +212,7 @@ def non_blocking_output(_):
         check(got == ANSWER_1_5_6 * count, '%d of %d bytes arrived' % (len(got), len(ANSWER_1_5_6) * count))
         check(status == 0, 'exit status %d, want 0; standard error %r' % (status, process.stderr.read()))
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        end(process)
         process.stderr.close()
 
 
@@ -240,9 +241,7 @@ def non_blocking_input(_):
     finally:
         if writing is not None:
             os.close(writing)
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        end(process)
 
 
 def failed_read(_):
@@ -300,9 +299,7 @@ def terminal_hangup(_):
     finally:
         if controller is not None:
             os.close(controller)
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        end(process)
         process.stdout.close()
         process.stderr.close()
 
