@@ -137,10 +137,16 @@ struct Coefficients {
   std::int32_t a, b, c;
 };
 
-// Three fields read as three typed lines are.
-Coefficients coefficients_of(const Text& a, const Text& b, const Text& c) {
-  return {coefficient_keeping_low_32_bits(typed_line_value(a)), coefficient_keeping_low_32_bits(typed_line_value(b)),
-          coefficient_saturating_to_minimum(typed_line_value(c))};
+// Three fields read as three typed lines are: plain digits straight from the digits, anything
+// else through the number reader.
+Coefficients coefficients_of(std::string_view a, std::string_view b, std::string_view c) {
+  const auto a_or_b = [](std::string_view field) {
+    const std::optional<std::int64_t> whole = plain_decimal_integer(field);
+    return whole ? low_32_bits(*whole) : coefficient_keeping_low_32_bits(typed_line_value(Text(field)));
+  };
+  const std::optional<std::int64_t> whole_c = plain_decimal_integer(c);
+  return {a_or_b(a), a_or_b(b),
+          whole_c ? saturated_to_minimum(*whole_c) : coefficient_saturating_to_minimum(typed_line_value(Text(c)))};
 }
 
 // The status once standard output has taken everything: a failed write ends the command with
@@ -175,8 +181,7 @@ int factor_arguments(const std::vector<std::string>& arguments, StandardStreams 
     return usage_error(streams.error,
                        "servono tre coefficienti A B C, ricevuti " + std::to_string(arguments.size()));
   }
-  const Coefficients k = coefficients_of(Text(as_typed(arguments[0])), Text(as_typed(arguments[1])),
-                                         Text(as_typed(arguments[2])));
+  const Coefficients k = coefficients_of(as_typed(arguments[0]), as_typed(arguments[1]), as_typed(arguments[2]));
   if (k.a == 0) {
     return usage_error(streams.error, "il coefficiente A vale 0; per un esempio a caso: quintoravela --example");
   }
@@ -269,7 +274,6 @@ int factor_input_lines(StandardStreams streams) {
   bool all_factored = true;
   ResultPrinter printer(streams.output);
   LineReader reader(streams.input, streams.output);
-  Text a, b, c;
   const auto line_gives_no_trinomial = [&](long number, const std::string& why) {
     streams.output.flush();  // the message comes after the answers to the lines before it
     print_message(streams.error, "riga " + std::to_string(number) + ": " + why);
@@ -287,10 +291,7 @@ int factor_input_lines(StandardStreams streams) {
       line_gives_no_trinomial(number, "servono tre campi A B C, trovati " + std::to_string(fields.count));
       continue;
     }
-    a.assign(fields.first[0]);
-    b.assign(fields.first[1]);
-    c.assign(fields.first[2]);
-    const Coefficients k = coefficients_of(a, b, c);
+    const Coefficients k = coefficients_of(fields.first[0], fields.first[1], fields.first[2]);
     if (k.a == 0) {
       line_gives_no_trinomial(number, "il coefficiente A vale 0");
       continue;
