@@ -263,8 +263,8 @@ def wait_until_asleep(pid):
     deadline = time.monotonic() + 10
     asleep_since = None
     while time.monotonic() < deadline:
-        with open('/proc/%d/stat' % pid) as stat:
-            asleep = stat.read().rsplit(')', 1)[1].split()[0] == 'S'
+        state = subprocess.run(['ps', '-o', 'stat=', '-p', str(pid)], stdout=subprocess.PIPE, universal_newlines=True)
+        asleep = state.stdout.strip().startswith('S')
         if not asleep:
             asleep_since = None
         elif asleep_since is None:
