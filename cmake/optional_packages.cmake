@@ -3,7 +3,7 @@
 # Debian packages bring it back (scripts/install-test-dependencies.sh installs them all).
 set(qv_left_out)
 if(QV_TESTS AND NOT EMSCRIPTEN)  # the web page's browser tests skip themselves without Chromium
-  if(CMAKE_CROSSCOMPILING)
+  if(QV_GTEST_FROM_SOURCE)
     # The target's GoogleTest is built from Debian's googletest sources.
     if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
       list(APPEND qv_left_out "tests (googletest)")

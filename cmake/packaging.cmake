@@ -1,8 +1,12 @@
 # cmake --install: the program in bin/, its manual page in share/man/man1/, the README and the
 # licence in share/doc/quintoravela/. CPack makes a .tar.gz and a .deb on Linux, a .zip for
-# Windows.
+# Windows, a .tar.gz for macOS.
 include(GNUInstallDirs)
-install(TARGETS quintoravela RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(QV_MACOS_UNIVERSAL)
+  install(PROGRAMS ${QV_UNIVERSAL_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  install(TARGETS quintoravela RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/quintoravela.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -50,6 +54,13 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
+elseif(APPLE)
+  set(CPACK_GENERATOR TGZ)
+  if(QV_MACOS_UNIVERSAL)
+    set(CPACK_SYSTEM_NAME macos-universal)
+  else()
+    set(CPACK_SYSTEM_NAME macos-${CMAKE_SYSTEM_PROCESSOR})
+  endif()
 else()
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

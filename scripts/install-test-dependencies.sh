@@ -14,6 +14,8 @@ packages+=(g++-aarch64-linux-gnu qemu-user)
 # The web page's other two browser engines: Firefox ESR (WebDriver BiDi) and WebKitGTK's
 # WebDriver, which needs an X display (xvfb-run).
 packages+=(firefox-esr webkit2gtk-driver xvfb xauth)
+# The tests on libc++, macOS's C++ library; the macOS build's check of its programs.
+packages+=(libc++-dev libc++abi-dev file)
 
 as_root=()
 ((EUID == 0)) || as_root=(sudo)
@@ -34,8 +36,10 @@ install_missing() {
 }
 
 install_missing "${packages[@]}"
-# libFuzzer and the sanitizers' run-time come in a package named after clang's major version.
-install_missing "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+# libFuzzer and the sanitizers' run-time come in a package named after clang's major version,
+# and so does llvm-lipo, which joins the two macOS programs into one.
+clang_version=$(clang -dumpversion | cut -d. -f1)
+install_missing "libclang-rt-$clang_version-dev" "llvm-$clang_version"
 
 # axe-core (the browser tests' accessibility checker, tests/web) and xterm.js (the end-to-end tests'
 # second terminal, tests/e2e/xterm): the versions pinned in their package.json files, installed
@@ -44,3 +48,9 @@ command -v npm > /dev/null || install_missing npm
 for folder in tests/web tests/e2e/xterm; do
   npm install --prefix "$(dirname "$0")/../$folder" --no-package-lock --no-audit --no-fund --silent
 done
+# zig, the macOS cross compiler pinned in cmake/zig/package.json, goes into the build tree:
+# build/zig/node_modules, beside a copy of that package.json.
+zig_dir=$(dirname "$0")/../build/zig
+mkdir -p "$zig_dir"
+cp "$(dirname "$0")/../cmake/zig/package.json" "$zig_dir/"
+npm install --prefix "$zig_dir" --no-package-lock --no-audit --no-fund --silent
