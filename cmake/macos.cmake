@@ -24,13 +24,18 @@ endif()
 # The compiler checks run in projects of their own, which see these only when listed here.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QV_MACOS_ARCH QV_ZIG QV_ZIG_CACHE)
 
+# zig builds libc++ for each target once per optimisation level: the compiler checks link with
+# the build's own flags, so the checks and the build share one libc++.
+if(CMAKE_BUILD_TYPE)
+  set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
+endif()
+
 set(zig_compiler ${CMAKE_CURRENT_LIST_DIR}/zig/compiler.sh ${QV_ZIG_CACHE} ${QV_ZIG})
 set(CMAKE_C_COMPILER ${zig_compiler} cc -target ${zig_target})
 set(CMAKE_CXX_COMPILER ${zig_compiler} c++ -target ${zig_target})
-# Archives, their symbol tables and stripping in the Mach-O format, from Debian's LLVM.
+# Archives and their symbol tables in the Mach-O format, from Debian's LLVM.
 find_program(CMAKE_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
 find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
-find_program(CMAKE_STRIP NAMES llvm-strip llvm-strip-14 REQUIRED)
 # CMake asks for install_name_tool once C is enabled (GoogleTest enables it); executables keep
 # no install names to change, so a command that does nothing stands in.
 set(CMAKE_INSTALL_NAME_TOOL /bin/true)

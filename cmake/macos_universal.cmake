@@ -33,8 +33,10 @@ add_custom_target(quintoravela_universal ALL DEPENDS ${QV_UNIVERSAL_PROGRAM})
 
 if(QV_TESTS)
   enable_testing()
+  # What `file` says of it names the two processors in either order.
+  string(CONCAT universal_file_format "^Mach-O universal binary with 2 architectures: .*Mach-O 64-bit "
+         "(arm64 executable.*Mach-O 64-bit x86_64|x86_64 executable.*Mach-O 64-bit arm64) executable")
   add_test(NAME file_format.quintoravela_universal COMMAND file -b ${QV_UNIVERSAL_PROGRAM})
-  set_tests_properties(file_format.quintoravela_universal PROPERTIES
-    PASS_REGULAR_EXPRESSION "^Mach-O universal binary with 2 architectures: \\[arm64:[^]]*\\] \\[x86_64:")
+  set_tests_properties(file_format.quintoravela_universal PROPERTIES PASS_REGULAR_EXPRESSION "${universal_file_format}")
   add_test(NAME ${other_arch} COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${other_build} --output-on-failure)
 endif()

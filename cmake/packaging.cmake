@@ -50,7 +50,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "factors with integer coefficients.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_STRIP_FILES ON)
+# The arm64 macOS program carries the signature that zig's linker gave it, which Apple Silicon
+# requires; stripping it afterwards would change the signed bytes.
+if(NOT APPLE)
+  set(CPACK_STRIP_FILES ON)
+endif()
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
