@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks the packages that `cmake --workflow --preset package` (and, when given, `cpack --preset
-# windows`) made: each holds the program, the manual page, the README and the licence; the .deb
-# installs them under /usr with a changelog and a copyright file, the manual page renders without
-# a warning, and lintian (where it is installed) finds nothing wrong but the missing contact address.
-#   scripts/check-packages.sh build/package [build/windows]
+# windows` and `cpack --preset macos`) made: each holds the program, the manual page, the README
+# and the licence; the .deb installs them under /usr with a changelog and a copyright file, the
+# manual page renders without a warning, and lintian (where it is installed) finds nothing wrong but
+# the missing contact address; the macOS program is one file for both Mac processors.
+#   scripts/check-packages.sh build/package [build/windows] [build/macos]   (an empty folder name skips one)
 set -euo pipefail
 linux=${1:?the Linux package build folder}
 windows=${2:-}
+macos=${3:-}
 failed=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,16 +62,35 @@ else
   echo "  lintian is not installed: the .deb is not checked as a distribution would"
 fi
 
+# What the .tar.gz archives hold, for Linux and for macOS alike.
+archive_files=(bin/quintoravela share/man/man1/quintoravela.1.gz share/doc/quintoravela/README.md
+               share/doc/quintoravela/LICENSE)
 tarball=$(one "$linux"/quintoravela-*.tar.gz)
 echo "-- $tarball"
-holds "$(tar -tzf "$tarball")" \
-  bin/quintoravela share/man/man1/quintoravela.1.gz share/doc/quintoravela/README.md share/doc/quintoravela/LICENSE
+holds "$(tar -tzf "$tarball")" "${archive_files[@]}"
 
 if [[ -n $windows ]]; then
   zip=$(one "$windows"/quintoravela-*.zip)
   echo "-- $zip"
   holds "$(cmake -E tar -tf "$zip")" \
     bin/quintoravela.exe share/man/man1/quintoravela.1 share/doc/quintoravela/README.md share/doc/quintoravela/LICENSE
+fi
+
+if [[ -n $macos ]]; then
+  macos_tarball=$(one "$macos"/quintoravela-*-macos-universal.tar.gz)
+  echo "-- $macos_tarball"
+  holds "$(tar -tzf "$macos_tarball")" "${archive_files[@]}"
+  # Built and linked here, never run: `file` is the check that it is a program for both processors.
+  mkdir "$work/macos"
+  tar -xzf "$macos_tarball" -C "$work/macos"
+  description=$(file -b "$work"/macos/*/bin/quintoravela)
+  echo "  $description"
+  # The two processors come in either order.
+  universal='^Mach-O universal binary with 2 architectures: .*Mach-O 64-bit (arm64 executable.*Mach-O 64-bit x86_64|x86_64 executable.*Mach-O 64-bit arm64) executable'
+  if [[ ! $description =~ $universal ]]; then
+    echo "the macOS program is not one program for arm64 and x86_64"
+    failed=1
+  fi
 fi
 
 ((failed == 0)) && echo "packages: all there"
