@@ -65,7 +65,10 @@ template <typename Draw, typename Operation>
 void expect_as_the_x87(const char* name, Draw draw, Operation operation) {
   Mismatches mismatches(name);
   for (int i = 0; i < operations_per_test; ++i) {
-    const auto [x, y] = draw();
+    // Named copies, not a structured binding: clang before 16 cannot capture one in the lambda.
+    const auto pair = draw();
+    const Extended x = pair.first;
+    const Extended y = pair.second;
     const Extended result = operation(x, y);
     const long double expected = operation(native(x), native(y));
     mismatches.check(same_bits(result, expected), [&] {
