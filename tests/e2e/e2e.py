@@ -872,16 +872,30 @@ def typed_ahead_at_start(pane):
 
 # --- Endings: the terminal put back, the last screen whole ---------------------------------
 
+def settled_texts_and_cursor(pane, quiet=0.3):
+    """The screen's texts and the cursor once neither has changed for `quiet` seconds: the shell
+    may still be writing its report of the signal between a read of the screen and one of the
+    cursor."""
+    deadline = time.time() + WAIT
+    last, since = None, time.time()
+    while True:
+        state = (pane.screen().texts(), pane.cursor())
+        if state != last:
+            last, since = state, time.time()
+        elif time.time() - since >= quiet or time.time() > deadline:
+            return last
+        time.sleep(0.05)
+
+
 def check_last_screen_whole(pane, before, shell_report=False):
     """The last screen stays as it was, nothing scrolled off, and the shell's next line starts
     where the program's cursor stood: the empty row under "Esc per finire.". The shell may have
     reported the signal that ended the program there ("Terminated")."""
-    after = pane.screen().texts()
+    after, cursor = settled_texts_and_cursor(pane)
     kept = after[:11] == before[:11] and after[12:] == before[12:]
     check(kept and (shell_report or after[11] == before[11]), 'the last screen changed at the end:\n' + pane.screen().show())
     scrolled = pane.history_size()
     check(scrolled == 0, '%d rows scrolled off the top at the end' % scrolled)
-    cursor = pane.cursor()
     wanted = (0, 12, 1) if after[11] else (0, 11, 1)
     check(cursor == wanted, 'cursor (column, row, shown) %s, want %s' % (cursor, wanted))
     check_default_colours_below(pane, cursor[1])
