@@ -1,4 +1,3 @@
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/terminal/posix_signals.h"
 #include "platform/terminal/terminal_screen.h"
 #include "process/standard_streams.h"
 
@@ -15,11 +15,15 @@ namespace {
 
 StreamFailure failure_of(int error_number) { return {error_number == EPIPE, std::strerror(error_number)}; }
 
-// Waits until the descriptor takes or gives more: a descriptor in non-blocking mode answers
-// EAGAIN when it is only busy, which is no failure.
-void wait_until(int descriptor, short events) {
-  pollfd wanted{descriptor, events, 0};
-  while (poll(&wanted, 1, -1) < 0 && errno == EINTR) {
+// Waits until the descriptor gives or takes more: a descriptor in non-blocking mode answers
+// EAGAIN when it is only busy, which is no failure. The terminal device's wait serves, so that
+// a terminal is never given to poll() where waits use select() (macOS).
+void wait_until_readable(int descriptor) {
+  while (wait_for(&descriptor, 1, -1, -1) < 0 && errno == EINTR) {
+  }
+}
+void wait_until_writable(int descriptor) {
+  while (wait_for(nullptr, 0, descriptor, -1) < 0 && errno == EINTR) {
   }
 }
 
@@ -33,7 +37,7 @@ class DescriptorInput final : public InputStream {
       const ssize_t got = ::read(descriptor_, buffer, size);
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        wait_until(descriptor_, POLLIN);
+        wait_until_readable(descriptor_);
       } else if (errno != EINTR) {
         failure_ = failure_of(errno);
         return 0;
@@ -42,8 +46,7 @@ class DescriptorInput final : public InputStream {
   }
   bool ready() override {
     // A closed or broken descriptor is "ready" too: the read that follows says what is wrong.
-    pollfd wanted{descriptor_, POLLIN, 0};
-    return poll(&wanted, 1, 0) != 0;
+    return wait_for(&descriptor_, 1, -1, 0) != 0;
   }
   std::optional<StreamFailure> failure() const override { return failure_; }
 
@@ -79,7 +82,7 @@ class DescriptorStream final : public OutputStream {
       if (written > 0) {
         done += static_cast<std::size_t>(written);
       } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        wait_until(descriptor_, POLLOUT);
+        wait_until_writable(descriptor_);
       } else if (written == 0 || errno != EINTR) {
         failure_ = failure_of(written == 0 ? EIO : errno);
       }
