@@ -9,7 +9,7 @@
 #include "app/factor_search.h"
 #include "app/typed_coefficients.h"
 #include "app/result_lines.h"
-#include "input/line_editor.h"
+#include "input/line_limits.h"
 #include "text/code_page_850.h"
 
 namespace qv {

@@ -5,7 +5,6 @@
 #include "app/typed_coefficients.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
-#include "platform/pc_keyboard.h"
 #include "text/code_page_850.h"
 
 namespace qv {
@@ -49,7 +48,7 @@ bool run_pass(Console& console, const Clock& clock) {
   print_line_end(console);
   print_text(console, "Esc per finire.");
   print_line_end(console);
-  return texts_equal(wait_key(console.device), char_text(character_escape));
+  return is_escape_key(wait_key(console.device));
 }
 
 }  // namespace

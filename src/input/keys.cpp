@@ -104,4 +104,6 @@ Text wait_key(ConsoleDevice& device) {
   }
 }
 
+bool is_escape_key(const Text& key) { return texts_equal(key, char_text(character_escape)); }
+
 }  // namespace qv

@@ -25,5 +25,7 @@ Key poll_key(ConsoleDevice& device);
 std::uint8_t wait_typed_char(ConsoleDevice& device);
 // One character, or 0 followed by the scan code for an extended key.
 Text wait_key(ConsoleDevice& device);
+// True for the key string of Esc, the key that ends the program.
+bool is_escape_key(const Text& key);
 
 }  // namespace qv

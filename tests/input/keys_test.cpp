@@ -100,6 +100,16 @@ TEST(WaitKey, EachKeyPressGivesItsKeyString) {
   }
 }
 
+// Esc, however the key source reports it, is the one key string that ends the program.
+TEST(IsEscapeKey, OnlyEscsKeyString) {
+  for (const KeyCase& c : key_cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_escape_key(c.key_string), std::string(c.name).rfind("Esc", 0) == 0);
+  }
+  EXPECT_FALSE(is_escape_key(Text("\x1b\x1b")));
+  EXPECT_FALSE(is_escape_key(Text()));
+}
+
 TEST(WaitKey, SkipsEverythingThatIsNotAKeyPress) {
   struct Case {
     const char* name;
