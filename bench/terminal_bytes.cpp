@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix_io.h"
 #include "platform/system_clock.h"
 #include "platform/terminal/posix_terminal.h"
 #include "process/start_up.h"

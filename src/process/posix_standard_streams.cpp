@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/terminal/posix_signals.h"
-#include "platform/terminal/terminal_screen.h"
+#include "platform/posix_io.h"
 #include "process/standard_streams.h"
 
 namespace qv {
@@ -16,14 +15,14 @@ namespace {
 StreamFailure failure_of(int error_number) { return {error_number == EPIPE, std::strerror(error_number)}; }
 
 // Waits until the descriptor gives or takes more: a descriptor in non-blocking mode answers
-// EAGAIN when it is only busy, which is no failure. The terminal device's wait serves, so that
-// a terminal is never given to poll() where waits use select() (macOS).
+// EAGAIN when it is only busy, which is no failure. The wait shared with the terminal device
+// serves, so that a terminal is never given to poll() where waits use select() (macOS).
 void wait_until_readable(int descriptor) {
-  while (wait_for(&descriptor, 1, -1, -1) < 0 && errno == EINTR) {
+  while (wait_for({&descriptor, 1}, -1, -1) < 0 && errno == EINTR) {
   }
 }
 void wait_until_writable(int descriptor) {
-  while (wait_for(nullptr, 0, descriptor, -1) < 0 && errno == EINTR) {
+  while (wait_for({}, descriptor, -1) < 0 && errno == EINTR) {
   }
 }
 
@@ -46,7 +45,7 @@ class DescriptorInput final : public InputStream {
   }
   bool ready() override {
     // A closed or broken descriptor is "ready" too: the read that follows says what is wrong.
-    return wait_for(&descriptor_, 1, -1, 0) != 0;
+    return wait_for({&descriptor_, 1}, -1, 0) != 0;
   }
   std::optional<StreamFailure> failure() const override { return failure_; }
 

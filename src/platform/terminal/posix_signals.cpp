@@ -3,16 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-#ifdef QV_SELECT_WAITS
-#include <sys/select.h>
-#else
-#include <poll.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/posix_io.h"
 
 namespace qv {
 
@@ -241,62 +238,6 @@ void copy_into(char* target, std::size_t capacity, std::size_t& length, std::str
 }
 
 }  // namespace
-
-int wait_for(const int* readers, int reader_count, int writer, int timeout_ms) {
-#ifdef QV_SELECT_WAITS
-  // macOS's poll() does not take terminal devices (it reports POLLNVAL on /dev/tty); select() does.
-  bool fits = writer < FD_SETSIZE;
-  for (int i = 0; i < reader_count; ++i) fits = fits && readers[i] < FD_SETSIZE;
-  if (fits) {
-    fd_set readable;
-    fd_set writable;
-    FD_ZERO(&readable);
-    FD_ZERO(&writable);
-    int highest = -1;
-    for (int i = 0; i < reader_count; ++i) {
-      if (readers[i] < 0) continue;
-      FD_SET(readers[i], &readable);
-      highest = std::max(highest, readers[i]);
-    }
-    if (writer >= 0) {
-      FD_SET(writer, &writable);
-      highest = std::max(highest, writer);
-    }
-    timeval timeout{timeout_ms / 1000, static_cast<decltype(timeval::tv_usec)>((timeout_ms % 1000) * 1000)};
-    return select(highest + 1, &readable, &writable, nullptr, timeout_ms < 0 ? nullptr : &timeout);
-  }
-  // A descriptor past select()'s sets is an error here, never a poll(): on a terminal that would
-  // report POLLNVAL at once, every time, and the wait would spin.
-  errno = EINVAL;
-  return -1;
-#else
-  pollfd ready[3] = {};
-  nfds_t count = 0;
-  for (int i = 0; i < reader_count && count < 2; ++i) {
-    if (readers[i] >= 0) ready[count++] = {readers[i], POLLIN, 0};
-  }
-  if (writer >= 0) ready[count++] = {writer, POLLOUT, 0};
-  return poll(ready, count, timeout_ms);
-#endif
-}
-
-bool write_fully(int descriptor, const char* bytes, std::size_t count, int patience_ms) {
-  while (count > 0) {
-    // Small pieces, each after the terminal says it takes bytes, never block a patient write for long.
-    if (patience_ms >= 0 && wait_for(nullptr, 0, descriptor, patience_ms) <= 0) return false;
-    const std::size_t piece = patience_ms >= 0 ? std::min<std::size_t>(count, 256) : count;
-    const ssize_t written = write(descriptor, bytes, piece);
-    if (written > 0) {
-      bytes += written;
-      count -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EAGAIN) {
-      if (patience_ms < 0 && wait_for(nullptr, 0, descriptor, -1) < 0 && errno != EINTR) return false;
-    } else if (written < 0 && errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
 
 void install_signal_handlers(const SignalledTerminal& terminal) {
   int wake[2] = {-1, -1};

@@ -10,17 +10,6 @@
 
 namespace qv {
 
-// Waits until one of `readers` has bytes (or its end), or `writer` takes bytes, or the timeout
-// (-1: none) passes. Returns the count of ready descriptors, 0 on timeout, -1 on an error.
-// Where waits use select() (QV_SELECT_WAITS, as on macOS) a descriptor from FD_SETSIZE on is
-// the error EINVAL.
-int wait_for(const int* readers, int reader_count, int writer, int timeout_ms);
-
-// Async-signal-safe: writes everything, waiting for the terminal to take it; with patience
-// (milliseconds, -1 for none) it gives up when one wait takes longer. False when the bytes did
-// not all go.
-bool write_fully(int descriptor, const char* bytes, std::size_t count, int patience_ms);
-
 // The terminal the handlers look after: the keyboard whose modes they switch, the screen they
 // write to, and the modes the shell had and the program's own.
 struct SignalledTerminal {

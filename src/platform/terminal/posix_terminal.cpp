@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix_io.h"
 #include "platform/terminal/posix_signals.h"
 
 namespace qv {
@@ -156,7 +157,7 @@ bool PosixTerminal::wait_for_input() {
 void PosixTerminal::wait_for_keys_or_signals() {
   const int readers[] = {streams_.keyboard, signal_wake_descriptor()};
   // No timeout while idle: only a pending Esc sequence or paste needs one.
-  const int count = wait_for(readers, 2, -1, decoder_.quiet_time_ms());
+  const int count = wait_for(readers, -1, decoder_.quiet_time_ms());
   if (count == 0) {
     decoded_.clear();
     decoder_.expire(decoded_);

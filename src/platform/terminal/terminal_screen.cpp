@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/posix_io.h"
 #include "text/code_page_850.h"
 
 namespace qv {
@@ -15,9 +16,6 @@ constexpr std::size_t longest_title_bytes = 1024;
 // are at least this many: an erase costs a move, perhaps a colour and three bytes.
 constexpr int fewest_erased_in_a_row = 4;
 constexpr int fewest_erased_below = 12;
-
-// Console colour bits (blue 1, green 2, red 4) → ANSI colour bits (red 1, green 2, blue 4).
-int ansi_colour(int colour) { return ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2); }
 
 int foreground(int attribute) { return attribute & 15; }
 int background(int attribute) { return attribute >> 4; }
@@ -57,9 +55,6 @@ bool width_uncertain(std::uint8_t byte) {
 }
 
 }  // namespace
-
-int sgr_foreground(int colour) { return (colour & 8 ? 90 : 30) + ansi_colour(colour); }
-int sgr_background(int colour) { return (colour & 8 ? 100 : 40) + ansi_colour(colour); }
 
 void TerminalScreen::resize(TerminalSize size) {
   size.columns = size.columns > 0 ? size.columns : 80;

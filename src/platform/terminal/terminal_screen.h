@@ -18,11 +18,6 @@ struct TerminalSize {
   friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
-// Console colour (bit 0 blue, 1 green, 2 red, 3 bright) → SGR code: 30-37 / 90-97 for the
-// foreground, 40-47 / 100-107 for the background.
-int sgr_foreground(int colour);
-int sgr_background(int colour);
-
 // How the terminal fills the cells it erases.
 enum class Erasing {
   in_current_colours,  // the background in force: erasing paints

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_io.h"
 #include "text/code_page_850.h"
 
 namespace qv {
