@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/tidy_expression.h"
+#include "support/tidy_expression.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ struct FoundFactorisations {
 };
 FoundFactorisations search_factorisations(std::int32_t a, std::int32_t b, std::int32_t c);
 
-// The texts of a result line, appended as find_factorisations tidies them: "(x²-5x+6) = " with
+// The texts of a result line, appended in the form one writes them: "(x²-5x+6) = " with
 // the square given (byte 253 on the console, U+00B2 in UTF-8), and "-2(x-3)" or "(x-2)".
 void append_header_text(std::string& text, std::int32_t a, std::int32_t b, std::int32_t c, std::string_view square);
 void append_factor_text(std::string& text, std::int64_t multiplier, const LinearFactor& factor);

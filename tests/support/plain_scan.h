@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/factor_search.h"
-#include "app/tidy_expression.h"
+#include "support/tidy_expression.h"
 #include "number/number_text.h"
 #include "text/text.h"
 

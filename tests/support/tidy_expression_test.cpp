@@ -1,4 +1,4 @@
-#include "app/tidy_expression.h"
+#include "support/tidy_expression.h"
 
 #include <gtest/gtest.h>
 
