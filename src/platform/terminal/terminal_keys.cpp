@@ -20,6 +20,9 @@ constexpr std::uint8_t substitute = 0x1A;
 constexpr std::size_t longest_parameters = 64;
 // xterm's modifyOtherKeys form of a key: CSI 27 ; modifiers ; key ~.
 constexpr int modify_other_keys_form = 27;
+// Bracketed paste's markers around pasted text: CSI 200 ~ and CSI 201 ~.
+constexpr int paste_start_form = 200;
+constexpr int paste_end_form = 201;
 
 // The character the key of an unshifted ASCII character gives with Shift.
 std::uint8_t shifted_character(std::uint8_t character) {
@@ -94,6 +97,31 @@ constexpr std::array<SequenceKey, 20> tilde_keys = {{
     {21, scan_f10, false},       // F10
     {23, scan_f11, false},       // F11
     {24, scan_f12, false},       // F12
+}};
+
+// rxvt's modified editing and function keys: the final byte in place of ~ adds modifiers
+// (CSI 2 $ is Shift+Insert, CSI 2 ^ Ctrl+Insert, CSI 2 @ Ctrl+Shift+Insert).
+struct ModifiedTildeForm {
+  std::uint8_t final_byte;
+  std::uint32_t modifiers;
+};
+
+constexpr std::array<ModifiedTildeForm, 3> rxvt_modified_tilde_forms = {{
+    {'$', modifier_shift},
+    {'^', modifier_left_ctrl},
+    {'@', modifier_left_ctrl | modifier_shift},
+}};
+
+// A key that a CSI sequence's final byte alone tells, with the modifiers it carries.
+struct FinalByteKey {
+  std::uint8_t final_byte;
+  std::uint8_t character;
+  std::uint16_t scan_code;
+  std::uint32_t modifiers;
+};
+
+constexpr std::array<FinalByteKey, 1> final_byte_keys = {{
+    {'Z', character_tab, scan_tab, modifier_shift},  // Shift+Tab (back tab)
 }};
 
 // CSI or SS3 and a letter, with 1 (or nothing) for a first parameter.
@@ -321,7 +349,7 @@ void TerminalKeyDecoder::take(std::uint8_t byte, std::vector<InputRecord>& keys)
     case State::linux_function:
       state_ = State::ground;
       if (const SequenceKey* key = find_row(linux_function_keys, &SequenceKey::form, byte); key && !pasting_) {
-        emit_sequence_key(keys, *key, alt_prefixed_ ? modifier_left_alt : 0u);
+        emit_sequence_key(keys, *key, alt_prefix_modifier());
       }
       return;
     case State::string: return take_string(byte);
@@ -381,7 +409,7 @@ void TerminalKeyDecoder::take_escape_escape(std::uint8_t byte, std::vector<Input
 void TerminalKeyDecoder::take_string(std::uint8_t byte) {
   if (byte == esc) {
     state_ = State::string_escape;
-  } else if (byte == 0x07 || byte == 0x18 || byte == 0x1A) {
+  } else if (byte == 0x07 || byte == cancel || byte == substitute) {
     state_ = State::ground;  // BEL ends the string; CAN and SUB cancel it
   } else if (++string_length_ >= longest_string_sequence) {
     state_ = State::ground;  // so endless junk cannot swallow the keys after it
@@ -404,6 +432,10 @@ void TerminalKeyDecoder::take_mouse(std::uint8_t byte, std::vector<InputRecord>&
     return take_ground(byte, keys);
   }
   if (--mouse_bytes_missing_ == 0) state_ = State::ground;
+}
+
+std::uint32_t TerminalKeyDecoder::alt_prefix_modifier() const {
+  return alt_prefixed_ ? std::uint32_t{modifier_left_alt} : 0u;
 }
 
 void TerminalKeyDecoder::start_sequence(State state) {
@@ -460,31 +492,28 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
   const Parameters parameters = parse_parameters(parameters_);
   const int first = parameters.value(0, 1);
   if (pasting_) {
-    if (final_byte == '~' && first == 201) pasting_ = false;
+    if (final_byte == '~' && first == paste_end_form) pasting_ = false;
     return;  // sequences inside pasted text are dropped
   }
   // Release and repeat events come only when asked for, and the program asks for presses alone.
   if (parameters.event != 1) return;
-  const std::uint32_t modifiers =
-      modifiers_from(parameters.value(1, 1)) | (alt_prefixed_ ? std::uint32_t{modifier_left_alt} : 0u);
-  switch (final_byte) {
-    case '~':
-      if (first == 200) {
-        pasting_ = true;
-        paste_after_cr_ = false;
-        return;
-      }
-      return emit_tilde_key(keys, parameters, modifiers);
-    // rxvt's modified editing and function keys: CSI 2 $, CSI 2 ^, CSI 2 @.
-    case '$': return emit_tilde_key(keys, parameters, modifiers | modifier_shift);
-    case '^': return emit_tilde_key(keys, parameters, modifiers | modifier_left_ctrl);
-    case '@': return emit_tilde_key(keys, parameters, modifiers | modifier_left_ctrl | modifier_shift);
-    case 'u': return emit_numbered_key(keys, first, modifiers);
-    case 'Z': return emit(keys, character_tab, scan_tab, modifiers | modifier_shift);
-    case '[':
-      if (parameters_.empty()) state_ = State::linux_function;  // CSI [ A … E: F1-F5 of the Linux console
-      return;
-    default: break;
+  const std::uint32_t modifiers = modifiers_from(parameters.value(1, 1)) | alt_prefix_modifier();
+  if (final_byte == '~' && first == paste_start_form) {
+    pasting_ = true;
+    paste_after_cr_ = false;
+    return;
+  }
+  if (final_byte == '~') return emit_tilde_key(keys, parameters, modifiers);
+  if (const ModifiedTildeForm* form = find_row(rxvt_modified_tilde_forms, &ModifiedTildeForm::final_byte, final_byte)) {
+    return emit_tilde_key(keys, parameters, modifiers | form->modifiers);
+  }
+  if (final_byte == 'u') return emit_numbered_key(keys, first, modifiers);
+  if (const FinalByteKey* key = find_row(final_byte_keys, &FinalByteKey::final_byte, final_byte)) {
+    return emit(keys, key->character, key->scan_code, modifiers | key->modifiers);
+  }
+  if (final_byte == '[') {
+    if (parameters_.empty()) state_ = State::linux_function;  // CSI [ A … E: F1-F5 of the Linux console
+    return;
   }
   if (parameters_.empty()) {
     if (const SequenceKey* key = find_row(rxvt_arrow_keys, &SequenceKey::form, final_byte)) {
@@ -505,8 +534,7 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
 void TerminalKeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<InputRecord>& keys) {
   if (too_long_ || has_intermediate_) return;
   const Parameters parameters = parse_parameters(parameters_);
-  const std::uint32_t modifiers = modifiers_from(parameters.value(parameters.count - 1, 1)) |
-                                  (alt_prefixed_ ? std::uint32_t{modifier_left_alt} : 0u);
+  const std::uint32_t modifiers = modifiers_from(parameters.value(parameters.count - 1, 1)) | alt_prefix_modifier();
   if (const SequenceKey* key = find_row(letter_keys, &SequenceKey::form, final_byte)) {
     return emit_sequence_key(keys, *key, modifiers);
   }

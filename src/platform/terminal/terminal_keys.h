@@ -56,6 +56,8 @@ class TerminalKeyDecoder {
   void start_utf8(std::uint8_t byte, bool alt);
   void finish_csi(std::uint8_t final_byte, std::vector<InputRecord>& keys);
   void finish_ss3(std::uint8_t final_byte, std::vector<InputRecord>& keys);
+  // Alt when an extra Esc came before the sequence.
+  std::uint32_t alt_prefix_modifier() const;
 
   State state_ = State::ground;
   bool pasting_ = false;
