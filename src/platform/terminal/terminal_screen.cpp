@@ -40,6 +40,11 @@ std::string cursor_position(int column, int row) {
   return out;
 }
 
+// The SGR parameters of an attribute's two colours.
+std::string colour_parameters(int attribute) {
+  return std::to_string(sgr_foreground(foreground(attribute))) + ';' + std::to_string(sgr_background(background(attribute)));
+}
+
 std::string cursor_forward(int count) {
   if (count == 1) return "\x1b[C";
   std::string out;
@@ -67,14 +72,12 @@ void TerminalScreen::resize(TerminalSize size) {
 std::string TerminalScreen::frame(MemoryConsole& model) {
   std::string out;
   // A window of another size leaves cells of the old one behind: those go with a full redraw.
-  const Rect window = model.window();
-  const int columns = std::min(size_.columns, window.right - window.left + 1);
-  const int rows = std::min(size_.rows, window.bottom - window.top + 1);
-  if (view_rows_ > 0 && (columns != view_columns_ || rows != view_rows_)) full_redraw_ = true;
+  const TerminalSize view = view_size(model);
+  if (view_rows_ > 0 && (view.columns != view_columns_ || view.rows != view_rows_)) full_redraw_ = true;
   if (full_redraw_) {
     view_columns_ = view_rows_ = 0;  // places the view afresh
     title_known_ = false;            // a stopped program's title may have been put back meanwhile
-    cursor_visible_ = -1;
+    cursor_visible_.reset();
   }
   place_view(model);
   if (full_redraw_) {
@@ -82,35 +85,17 @@ std::string TerminalScreen::frame(MemoryConsole& model) {
     full_redraw_ = false;
   }
 
-  // The screen's end, from `blank_from` on, is blanks of one background: erased in one go
-  // when enough of it changed.
+  // The screen's end is blanks of one background: erased in one go when enough of it changed.
   const int cells = view_columns_ * view_rows_;
-  int blank_from = cells;
-  int blank_background = 0;
-  if (cells > 0 && is_blank(model_cell(model, view_columns_ - 1, view_rows_ - 1))) {
-    blank_background = background(model_cell(model, view_columns_ - 1, view_rows_ - 1).attribute);
-    while (blank_from > 0) {
-      const Cell& cell = model_cell(model, (blank_from - 1) % view_columns_, (blank_from - 1) / view_columns_);
-      if (!is_blank(cell) || background(cell.attribute) != blank_background) break;
-      --blank_from;
-    }
-  }
-  int first_changed = -1;
-  int changed = 0;
-  for (int i = blank_from; i < cells; ++i) {
-    const int column = i % view_columns_;
-    const int row = i / view_columns_;
-    if (shows(column, row, model_cell(model, column, row))) continue;
-    if (first_changed < 0) first_changed = i;
-    ++changed;
-  }
-  const bool erase_the_end = erase_paints_ && changed >= fewest_erased_below;
+  const BlankTail tail = blank_tail(model, 0, cells);
+  const bool erase_the_end = erase_paints_ && tail.changed >= fewest_erased_below;
+  const int first_changed = tail.first_changed.value_or(cells);
   const int drawn_until = erase_the_end ? first_changed : cells;
   for (int row = 0; row * view_columns_ < drawn_until; ++row) {
     draw_row(model, row, std::min(view_columns_, drawn_until - row * view_columns_), out);
   }
   if (erase_the_end) {
-    erase(first_changed % view_columns_, first_changed / view_columns_, blank_background, "\x1b[J", out);
+    erase(first_changed % view_columns_, first_changed / view_columns_, tail.background, "\x1b[J", out);
     for (int i = first_changed; i < cells; ++i) shown_[static_cast<std::size_t>(i)] = {model_cell(model, i % view_columns_, i / view_columns_), true};
   }
   draw_title(model, out);
@@ -126,9 +111,7 @@ void TerminalScreen::clear_terminal(const MemoryConsole& model, std::string& out
   }
   const int attribute = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
   out += "\x1b[0;";
-  out += std::to_string(sgr_foreground(foreground(attribute)));
-  out += ';';
-  out += std::to_string(sgr_background(background(attribute)));
+  out += colour_parameters(attribute);
   out += "m\x1b[H\x1b[2J";
   attribute_ = attribute;
   cursor_column_ = cursor_row_ = 0;
@@ -136,10 +119,30 @@ void TerminalScreen::clear_terminal(const MemoryConsole& model, std::string& out
   for (Shown& cell : shown_) cell = {Cell{' ', static_cast<std::uint8_t>(attribute)}, erase_paints_};
 }
 
+TerminalSize TerminalScreen::view_size(const MemoryConsole& model) const {
+  const Rect window = model.window();
+  return {std::min(size_.columns, window.right - window.left + 1), std::min(size_.rows, window.bottom - window.top + 1)};
+}
+
+TerminalScreen::BlankTail TerminalScreen::blank_tail(const MemoryConsole& model, int begin, int end) const {
+  const auto cell_at = [&](int i) -> const Cell& { return model_cell(model, i % view_columns_, i / view_columns_); };
+  BlankTail tail{end, 0, std::nullopt, 0};
+  if (begin == end || !is_blank(cell_at(end - 1))) return tail;
+  tail.background = background(cell_at(end - 1).attribute);
+  while (tail.from > begin && is_blank(cell_at(tail.from - 1)) && background(cell_at(tail.from - 1).attribute) == tail.background) {
+    --tail.from;
+  }
+  for (int i = tail.from; i < end; ++i) {
+    if (shows(i % view_columns_, i / view_columns_, cell_at(i))) continue;
+    if (!tail.first_changed) tail.first_changed = i;
+    ++tail.changed;
+  }
+  return tail;
+}
+
 void TerminalScreen::place_view(const MemoryConsole& model) {
   const Rect window = model.window();
-  const int columns = std::min(size_.columns, window.right - window.left + 1);
-  const int rows = std::min(size_.rows, window.bottom - window.top + 1);
+  const auto [columns, rows] = view_size(model);
   Coord origin = origin_;
   if (columns != view_columns_ || rows != view_rows_) origin = {window.left, window.top};
   // A terminal smaller than the window shows the part around the cursor.
@@ -159,25 +162,13 @@ void TerminalScreen::place_view(const MemoryConsole& model) {
 
 void TerminalScreen::draw_row(const MemoryConsole& model, int row, int end, std::string& out) {
   // A row drawn to its end may end in blanks of one background: erased when enough changed.
-  int erase_from = end;
-  if (erase_paints_ && end == view_columns_ && is_blank(model_cell(model, end - 1, row))) {
-    const int tail_background = background(model_cell(model, end - 1, row).attribute);
-    int tail = end;
-    while (tail > 0 && is_blank(model_cell(model, tail - 1, row)) &&
-           background(model_cell(model, tail - 1, row).attribute) == tail_background) {
-      --tail;
-    }
-    int first_changed = -1;
-    int changed = 0;
-    for (int column = tail; column < end; ++column) {
-      if (shows(column, row, model_cell(model, column, row))) continue;
-      if (first_changed < 0) first_changed = column;
-      ++changed;
-    }
-    if (changed >= fewest_erased_in_a_row) erase_from = first_changed;
-    if (erase_from < end) {
+  if (erase_paints_ && end == view_columns_) {
+    const int row_start = row * view_columns_;
+    const BlankTail tail = blank_tail(model, row_start, row_start + end);
+    if (tail.changed >= fewest_erased_in_a_row) {
+      const int erase_from = *tail.first_changed - row_start;
       draw_cells(model, row, erase_from, out);
-      erase(erase_from, row, tail_background, "\x1b[K", out);
+      erase(erase_from, row, tail.background, "\x1b[K", out);
       for (int column = erase_from; column < end; ++column) shown(column, row) = {model_cell(model, column, row), true};
       return;
     }
@@ -190,11 +181,12 @@ void TerminalScreen::draw_cells(const MemoryConsole& model, int row, int end, st
     const Cell& cell = model_cell(model, column, row);
     if (shows(column, row, cell)) continue;
     // Unchanged cells just before a change are sent again when that is shorter than a move.
-    if (cursor_row_ == row && cursor_column_ >= 0 && cursor_column_ < column) {
+    if (cursor_row_ == row && cursor_column_ && *cursor_column_ < column) {
+      const int from = *cursor_column_;
       bool cheap = true;
-      for (int k = cursor_column_; k < column && cheap; ++k) cheap = costs_one_byte(model_cell(model, k, row));
-      if (cheap && static_cast<std::size_t>(column - cursor_column_) < move_sequence(column, row).size()) {
-        for (int k = cursor_column_; k < column; ++k) draw_cell(model_cell(model, k, row), k, row, out);
+      for (int k = from; k < column && cheap; ++k) cheap = costs_one_byte(model_cell(model, k, row));
+      if (cheap && static_cast<std::size_t>(column - from) < move_sequence(column, row).size()) {
+        for (int k = from; k < column; ++k) draw_cell(model_cell(model, k, row), k, row, out);
       }
     }
     draw_cell(cell, column, row, out);
@@ -202,9 +194,9 @@ void TerminalScreen::draw_cells(const MemoryConsole& model, int row, int end, st
 }
 
 bool TerminalScreen::costs_one_byte(const Cell& cell) const {
-  if (attribute_ < 0 || cp850_glyph_utf8(cell.character).size() != 1) return false;
-  if (is_blank(cell)) return background(cell.attribute) == background(attribute_);
-  return cell.attribute == attribute_;
+  if (!attribute_ || cp850_glyph_utf8(cell.character).size() != 1) return false;
+  if (is_blank(cell)) return background(cell.attribute) == background(*attribute_);
+  return cell.attribute == *attribute_;
 }
 
 void TerminalScreen::draw_cell(const Cell& cell, int column, int row, std::string& out) {
@@ -213,9 +205,10 @@ void TerminalScreen::draw_cell(const Cell& cell, int column, int row, std::strin
   out += cp850_glyph_utf8(cell.character);
   shown(column, row) = {cell, true};
   if (width_uncertain(cell.character)) {
-    cursor_column_ = cursor_row_ = -1;
+    cursor_column_.reset();
+    cursor_row_.reset();
   } else if (column + 1 >= size_.columns) {
-    cursor_column_ = -1;  // the cursor waits to wrap: its row is known, its column is not
+    cursor_column_.reset();  // the cursor waits to wrap: its row is known, its column is not
   } else {
     cursor_column_ = column + 1;
   }
@@ -230,7 +223,7 @@ bool TerminalScreen::shows(int column, int row, const Cell& cell) const {
 
 void TerminalScreen::erase(int column, int row, int background_colour, std::string_view sequence, std::string& out) {
   move_to(column, row, out);
-  const int kept_foreground = attribute_ >= 0 ? foreground(attribute_) : 7;
+  const int kept_foreground = attribute_ ? foreground(*attribute_) : 7;
   set_attribute(Cell{' ', static_cast<std::uint8_t>(background_colour << 4 | kept_foreground)}, out);
   out += sequence;
 }
@@ -238,25 +231,23 @@ void TerminalScreen::erase(int column, int row, int background_colour, std::stri
 void TerminalScreen::set_attribute(const Cell& cell, std::string& out) {
   const int wanted_foreground = foreground(cell.attribute);
   const int wanted_background = background(cell.attribute);
-  if (attribute_ >= 0) {
-    const bool foreground_right = is_blank(cell) || foreground(attribute_) == wanted_foreground;
-    const bool background_right = background(attribute_) == wanted_background;
+  if (attribute_) {
+    const bool foreground_right = is_blank(cell) || foreground(*attribute_) == wanted_foreground;
+    const bool background_right = background(*attribute_) == wanted_background;
     if (foreground_right && background_right) return;
     if (foreground_right) {
       append_csi(out, sgr_background(wanted_background), 'm');
-      attribute_ = (attribute_ & 15) | wanted_background << 4;
+      attribute_ = (*attribute_ & 15) | wanted_background << 4;
       return;
     }
     if (background_right) {
       append_csi(out, sgr_foreground(wanted_foreground), 'm');
-      attribute_ = (attribute_ & 0xF0) | wanted_foreground;
+      attribute_ = (*attribute_ & 0xF0) | wanted_foreground;
       return;
     }
   }
   out += "\x1b[";
-  out += std::to_string(sgr_foreground(wanted_foreground));
-  out += ';';
-  out += std::to_string(sgr_background(wanted_background));
+  out += colour_parameters(cell.attribute);
   out += 'm';
   attribute_ = cell.attribute;
 }
@@ -269,16 +260,16 @@ std::string TerminalScreen::move_sequence(int column, int row) const {
   if (cursor_row_ == row) {
     if (column == 0) consider("\r");
     if (column > 0) consider("\r" + cursor_forward(column));
-    if (cursor_column_ >= 0 && column > cursor_column_) consider(cursor_forward(column - cursor_column_));
-    if (cursor_column_ > column) {
+    if (cursor_column_ && column > *cursor_column_) consider(cursor_forward(column - *cursor_column_));
+    if (cursor_column_ && *cursor_column_ > column) {
       std::string back;
-      append_csi(back, cursor_column_ - column, 'D');
+      append_csi(back, *cursor_column_ - column, 'D');
       consider(back);
     }
-  } else if (cursor_row_ >= 0 && row > cursor_row_ && row - cursor_row_ <= 3) {
+  } else if (cursor_row_ && row > *cursor_row_ && row - *cursor_row_ <= 3) {
     // Line feeds below the last row of the view never scroll: the view lies inside the terminal.
     std::string down;
-    for (int k = cursor_row_; k < row; ++k) down += "\r\n";
+    for (int k = *cursor_row_; k < row; ++k) down += "\r\n";
     if (column > 0) down += cursor_forward(column);
     consider(down);
   }
@@ -310,19 +301,20 @@ void TerminalScreen::draw_cursor(const MemoryConsole& model, std::string& out) {
   const bool inside = column >= 0 && column < view_columns_ && row >= 0 && row < view_rows_;
   const bool visible = inside && model.shape().visible;
   if (visible) move_to(column, row, out);
-  if (cursor_visible_ != static_cast<int>(visible)) {
+  if (cursor_visible_ != visible) {
     out += visible ? "\x1b[?25h" : "\x1b[?25l";
-    cursor_visible_ = visible ? 1 : 0;
+    cursor_visible_ = visible;
   }
   hand_over_at_ = {std::clamp(column, 0, std::max(view_columns_ - 1, 0)), std::clamp(row, 0, std::max(view_rows_ - 1, 0))};
 }
 
 std::string TerminalScreen::hand_over() const {
-  if (view_rows_ == 0) return {};
-  if (hand_over_at_.x == 0) return cursor_position(0, hand_over_at_.y);
+  if (view_rows_ == 0 || !hand_over_at_) return {};
+  const Coord at = *hand_over_at_;
+  if (at.x == 0) return cursor_position(0, at.y);
   // Inside a row: what follows starts on the row below, scrolling only from the bottom row.
-  if (hand_over_at_.y + 1 < size_.rows) return cursor_position(0, hand_over_at_.y + 1);
-  return cursor_position(0, hand_over_at_.y) + "\r\n";
+  if (at.y + 1 < size_.rows) return cursor_position(0, at.y + 1);
+  return cursor_position(0, at.y) + "\r\n";
 }
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 // terminal default shows. A blank shows only its background, so a blank whose foreground alone
 // changed is left as it is. Erasing is used where the terminal fills erased cells with the
 // background in force; elsewhere (GNU screen, by default) every cell is drawn.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ class TerminalScreen {
     Cell cell;
     bool known = false;
   };
+  // The blanks of one background that end a stretch of the view's cells (counted row by row),
+  // and how many of them the terminal does not show yet.
+  struct BlankTail {
+    int from;           // the first of them; the stretch's end when its last cell is no blank
+    int background;
+    std::optional<int> first_changed;
+    int changed;
+  };
+
+  // The part of the model's window the terminal can show.
+  TerminalSize view_size(const MemoryConsole& model) const;
+  BlankTail blank_tail(const MemoryConsole& model, int begin, int end) const;
 
   void clear_terminal(const MemoryConsole& model, std::string& out);
   void place_view(const MemoryConsole& model);
@@ -84,14 +97,14 @@ class TerminalScreen {
   int view_columns_ = 0;
   int view_rows_ = 0;
   std::vector<Shown> shown_;
-  // What the terminal is known to be in: -1 when unknown. The attribute holds the colours in
+  // What the terminal is known to be in, none when unknown. The attribute holds the colours in
   // force; the cursor's column is unknown (but its row known) while it waits to wrap.
-  int attribute_ = -1;
-  int cursor_column_ = -1;
-  int cursor_row_ = -1;
-  int cursor_visible_ = -1;
+  std::optional<int> attribute_;
+  std::optional<int> cursor_column_;
+  std::optional<int> cursor_row_;
+  std::optional<bool> cursor_visible_;
   // Where the model's cursor stood on the terminal after the last frame.
-  Coord hand_over_at_{-1, -1};
+  std::optional<Coord> hand_over_at_;
   bool title_known_ = false;
   std::string title_;
 };
