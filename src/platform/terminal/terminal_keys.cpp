@@ -198,6 +198,8 @@ struct Parameters {
   // The keyboard protocol's event type, after a colon in the modifier parameter: 1 press,
   // 2 repeat, 3 release.
   int event = 1;
+  // A number too large for an int: the sequence means nothing the decoder knows.
+  bool overflowed = false;
   int value(int index, int fallback) const { return index < count && values[index] > 0 ? values[index] : fallback; }
 };
 
@@ -210,6 +212,7 @@ Parameters parse_parameters(std::string_view text) {
     const std::string_view first = field.substr(0, field.find(':'));
     int value = 0;
     const auto [rest, error] = std::from_chars(first.data(), first.data() + first.size(), value);
+    if (error == std::errc::result_out_of_range) parameters.overflowed = true;
     if (error != std::errc() || rest != first.data() + first.size()) value = first.empty() ? 0 : -1;
     parameters.values[static_cast<std::size_t>(parameters.count++)] = value;
     if (parameters.count == 2 && first.size() < field.size()) {
@@ -217,6 +220,7 @@ Parameters parse_parameters(std::string_view text) {
       const std::string_view digits = event.substr(0, event.find(':'));
       int type = 0;
       const auto [end_of_type, type_error] = std::from_chars(digits.data(), digits.data() + digits.size(), type);
+      if (type_error == std::errc::result_out_of_range) parameters.overflowed = true;
       parameters.event = type_error == std::errc() && end_of_type == digits.data() + digits.size() ? type : -1;
     }
     if (end >= text.size()) break;
@@ -490,6 +494,7 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
     return;  // replies to queries (and mouse reports) are no keys
   }
   const Parameters parameters = parse_parameters(parameters_);
+  if (parameters.overflowed) return;
   const int first = parameters.value(0, 1);
   if (pasting_) {
     if (final_byte == '~' && first == paste_end_form) pasting_ = false;
@@ -534,6 +539,7 @@ void TerminalKeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<InputRe
 void TerminalKeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<InputRecord>& keys) {
   if (too_long_ || has_intermediate_) return;
   const Parameters parameters = parse_parameters(parameters_);
+  if (parameters.overflowed) return;
   const std::uint32_t modifiers = modifiers_from(parameters.value(parameters.count - 1, 1)) | alt_prefix_modifier();
   if (const SequenceKey* key = find_row(letter_keys, &SequenceKey::form, final_byte)) {
     return emit_sequence_key(keys, *key, modifiers);

@@ -458,6 +458,23 @@ TEST(TerminalKeys, KeyboardProtocolEventsNotAskedForAreDropped) {
   });
 }
 
+// A number that does not fit is no key, whichever parameter holds it: not the fallback of an
+// empty one (Home, or no modifiers), not a cut-off value.
+TEST(TerminalKeys, SequencesWithNumbersTooLargeAreDropped) {
+  check_cases({
+      {"\x1b[99999999999999999999~", {}},
+      {"\x1b[99999999999999999999~x", {{'x', 45}}},
+      {"\x1b[2147483648~", {}},
+      {"\x1b[2147483647~", {}},  // fits, and is no key either
+      {"\x1b[1;99999999999999999999A", {}},
+      {"\x1b[99999999999999999999;5A", {}},
+      {"\x1b[99999999999999999999u", {}},
+      {"\x1b[97;5:99999999999999999999u", {}},
+      {"\x1b[27;5;99999999999999999999~", {}},
+      {"\x1bO99999999999999999999P", {}},
+  });
+}
+
 TEST(TerminalKeys, UnknownAndMalformedInputIsDroppedWhole) {
   check_cases({
       {"\x1b[1;2;3;4;5;6X", {}},
