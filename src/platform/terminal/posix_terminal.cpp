@@ -1,6 +1,7 @@
 #include "platform/terminal/posix_terminal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -93,6 +94,9 @@ PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
   terminal.screen = streams_.screen;
   tcgetattr(streams_.keyboard, &terminal.shell_modes);
   terminal.program_modes = raw_modes(terminal.shell_modes);
+  // The raw modes read the shell's suspend key as a byte; the device stops the program on it.
+  const cc_t suspend_key = terminal.shell_modes.c_cc[VSUSP];
+  if (suspend_key != _POSIX_VDISABLE) decoder_.set_suspend_character(static_cast<std::uint8_t>(suspend_key));
   publish_exit_bytes();
   // TCSANOW, not TCSAFLUSH: keys typed before the start are kept.
   tcsetattr(streams_.keyboard, TCSANOW, &terminal.program_modes);
@@ -197,6 +201,14 @@ void PosixTerminal::take_bytes(const char* bytes, std::size_t count) {
     flush();
     publish_exit_bytes();
   }
+  if (decoder_.take_suspend_request()) suspend();
+}
+
+void PosixTerminal::suspend() {
+  // The terminal shows the program's latest screen while it is stopped; the stop handler gives
+  // the shell its modes, and takes the terminal back and asks for a full redraw at fg.
+  present();
+  raise(SIGTSTP);
 }
 
 void PosixTerminal::present() {

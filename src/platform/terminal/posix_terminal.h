@@ -2,7 +2,8 @@
 // The console device on a POSIX terminal (Linux, macOS): an in-memory console is the model that
 // every screen call changes; frames of it are drawn on the terminal, and the terminal's key bytes
 // become its input records. Raw keys come from the controlling terminal, also when standard
-// input is redirected. The terminal is put back as it was when the program ends, also by a signal.
+// input is redirected; the shell's suspend key (Ctrl+Z) stops the program as at a prompt. The
+// terminal is put back as it was when the program ends, also by a signal, and while it is stopped.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -74,6 +75,8 @@ class PosixTerminal final : public ConsoleDevice {
   void apply_pending_signals();
   bool read_keys();  // true when bytes came
   void take_bytes(const char* bytes, std::size_t count);
+  // The suspend key was typed: stops the program as SIGTSTP does.
+  void suspend();
   // Sends the outgoing bytes in one write.
   void flush();
   // The bytes the signal handlers send on leaving and re-entering the terminal.

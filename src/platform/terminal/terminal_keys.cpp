@@ -308,7 +308,23 @@ InputRecord key_press(std::uint8_t character, std::uint16_t scan_code, std::uint
 }
 
 void TerminalKeyDecoder::feed(std::string_view bytes, std::vector<InputRecord>& keys) {
+  const std::size_t first_new = keys.size();
   for (const char byte : bytes) take(static_cast<std::uint8_t>(byte), keys);
+  if (!suspend_character_) return;
+  // The suspend key's press and release records are taken out; the keys around it stay in order.
+  const auto suspends = [this](const InputRecord& record) {
+    return record.key.character == *suspend_character_ && (record.key.modifiers & modifier_left_ctrl) != 0;
+  };
+  const auto kept_end = std::remove_if(keys.begin() + static_cast<std::ptrdiff_t>(first_new), keys.end(), suspends);
+  if (kept_end == keys.end()) return;
+  keys.erase(kept_end, keys.end());
+  suspend_requested_ = true;
+}
+
+bool TerminalKeyDecoder::take_suspend_request() {
+  const bool requested = suspend_requested_;
+  suspend_requested_ = false;
+  return requested;
 }
 
 int TerminalKeyDecoder::quiet_time_ms() const {

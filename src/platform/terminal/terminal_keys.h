@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ class TerminalKeyDecoder {
   void expire(std::vector<InputRecord>& keys);
   // True once after the terminal answered the keyboard protocol query (CSI ? flags u).
   bool take_keyboard_protocol_reply();
+  // The control character that suspends the program (the shell's suspend key, Ctrl+Z as a rule):
+  // typed with Ctrl, in any of the terminal's forms, it gives no key but a suspend request.
+  void set_suspend_character(std::optional<std::uint8_t> character) { suspend_character_ = character; }
+  // True once after the suspend key was typed.
+  bool take_suspend_request();
   bool pasting() const { return pasting_; }
 
  private:
@@ -63,6 +69,8 @@ class TerminalKeyDecoder {
   bool pasting_ = false;
   bool paste_after_cr_ = false;  // a pasted CR LF is one Enter
   bool protocol_reply_ = false;
+  std::optional<std::uint8_t> suspend_character_;
+  bool suspend_requested_ = false;
   // The CSI or SS3 sequence being collected.
   std::string parameters_;
   bool has_intermediate_ = false;

@@ -26,6 +26,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// In place of a stop signal: the user types Ctrl+Z, the suspend key of the terminal's modes.
+constexpr int typed_ctrl_z = 0;
+
 // A pseudo-terminal: the test plays the terminal on the master side, the device gets the slave.
 class PosixTerminalTest : public testing::Test {
  protected:
@@ -91,7 +94,8 @@ class PosixTerminalTest : public testing::Test {
     return now;
   }
 
-  // A device waiting for keys in a child process, stopped by the given signal once it has drawn.
+  // A device waiting for keys in a child process, stopped by the given signal once it has drawn,
+  // or by Ctrl+Z typed on the terminal when the signal is 0.
   pid_t start_stopped_child(int stop);
   // Continues it and takes its redraw, which ends by showing the cursor.
   void continue_child(pid_t child) {
@@ -377,10 +381,18 @@ pid_t PosixTerminalTest::start_stopped_child(int stop) {
   const pid_t child = start_waiting_child(streams());
   if (child <= 0) return child;
   read_until("W");
-  kill(child, stop);
+  if (stop == typed_ctrl_z) type("\x1A");
+  else kill(child, stop);
+  // Waits for the stop, up to 5 s: a child that never stops is a failure, not a hang.
   int status = 0;
-  EXPECT_EQ(waitpid(child, &status, WUNTRACED), child);
-  EXPECT_TRUE(WIFSTOPPED(status));
+  pid_t changed = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (changed == 0 && std::chrono::steady_clock::now() < deadline) {
+    changed = waitpid(child, &status, WUNTRACED | WNOHANG);
+    if (changed == 0) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(changed, child);
+  EXPECT_TRUE(changed == child && WIFSTOPPED(status)) << "the program stopped";
   return child;
 }
 
@@ -429,20 +441,22 @@ TEST_F(PosixTerminalTest, TerminatingSignalPutsTheTerminalBackAndStillEndsThePro
   }
 }
 
-// Stopped at the key wait, by the program's own stop handling (SIGTSTP) or by one it cannot catch
-// (SIGSTOP, after which the shell takes the terminal back with its own modes), and continued: the
+// Stopped at the key wait, by the program's own stop handling (SIGTSTP, or Ctrl+Z typed) or by one
+// it cannot catch (SIGSTOP, after which the shell takes the terminal back with its own modes), and continued: the
 // program redraws everything in raw modes again, for the terminal's size as it is then. A shell
 // with job control takes the SIGWINCH of a resize made while the program is stopped.
 TEST_F(PosixTerminalTest, StopAndContinueHandTheTerminalOverAndTakeItBack) {
   const struct {
     int stop;
     bool resized_while_stopped;
-  } cases[] = {{SIGTSTP, false}, {SIGSTOP, false}, {SIGTSTP, true}, {SIGSTOP, true}};
+  } cases[] = {{SIGTSTP, false}, {SIGSTOP, false}, {typed_ctrl_z, false},
+               {SIGTSTP, true},  {SIGSTOP, true},  {typed_ctrl_z, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.stop)) + (c.resized_while_stopped ? ", resized to 100 x 10 meanwhile" : ""));
+    SCOPED_TRACE(std::string(c.stop == typed_ctrl_z ? "Ctrl+Z" : strsignal(c.stop)) +
+                 (c.resized_while_stopped ? ", resized to 100 x 10 meanwhile" : ""));
     const pid_t child = start_stopped_child(c.stop);
     ASSERT_GT(child, 0);
-    if (c.stop == SIGTSTP) {
+    if (c.stop != SIGSTOP) {
       EXPECT_EQ(modes().c_lflag, original_.c_lflag) << "a stopped program leaves the shell its modes";
     } else {
       ASSERT_EQ(tcsetattr(probe_, TCSANOW, &original_), 0);

@@ -458,6 +458,48 @@ TEST(TerminalKeys, KeyboardProtocolEventsNotAskedForAreDropped) {
   });
 }
 
+// The shell's suspend key, in each form a terminal sends Ctrl+Z in, is no key but a request to
+// stop; the keys around it keep their order, and Ctrl+C stays a key.
+TEST(TerminalKeys, SuspendKeyIsARequestNotAKey) {
+  const struct {
+    std::string_view bytes;
+    std::vector<Key> keys;
+    bool suspends;
+  } cases[] = {
+      {"a\x1A" "b", {{'a', 30}, {'b', 48}}, true},
+      {"\x1b[122;5u", {}, true},       // the keyboard protocol's Ctrl+Z
+      {"\x1b[122;6u", {}, true},       // with Shift
+      {"\x1b[27;5;122~", {}, true},    // xterm's modifyOtherKeys form
+      {"\x1b\x1A", {}, true},          // with Alt
+      {"\x03", {{3, 46, ctrl}}, false},
+      {"\x1b[99;5u", {{3, 46, ctrl}}, false},
+      {"z\x1b[122u", {{'z', 44}, {'z', 44}}, false},
+      {"\x1b[200~1\x1A" "2\x1b[201~", {{'1', 2}, {'2', 3}}, false},  // pasted, it is dropped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("bytes " + printable(c.bytes));
+    TerminalKeyDecoder decoder;
+    decoder.set_suspend_character(0x1A);
+    std::vector<InputRecord> records;
+    decoder.feed(c.bytes, records);
+    EXPECT_EQ(describe(presses(records)), describe(c.keys));
+    EXPECT_EQ(decoder.take_suspend_request(), c.suspends);
+    EXPECT_FALSE(decoder.take_suspend_request()) << "once";
+  }
+  // Another suspend key (stty susp ^Y) moves the request; none at all leaves Ctrl+Z a key.
+  TerminalKeyDecoder decoder;
+  decoder.set_suspend_character(0x19);
+  std::vector<InputRecord> records;
+  decoder.feed("\x1A\x19", records);
+  EXPECT_EQ(describe(presses(records)), describe({{26, 44, ctrl}}));
+  EXPECT_TRUE(decoder.take_suspend_request());
+  decoder.set_suspend_character(std::nullopt);
+  records.clear();
+  decoder.feed("\x19", records);
+  EXPECT_EQ(describe(presses(records)), describe({{25, 21, ctrl}}));
+  EXPECT_FALSE(decoder.take_suspend_request());
+}
+
 // A number that does not fit is no key, whichever parameter holds it: not the fallback of an
 // empty one (Home, or no modifiers), not a cut-off value.
 TEST(TerminalKeys, SequencesWithNumbersTooLargeAreDropped) {
