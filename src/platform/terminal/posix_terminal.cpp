@@ -33,6 +33,11 @@ constexpr std::string_view protocol_query = "\x1b[?u";
 constexpr std::string_view protocol_push = "\x1b[>1u";  // flag 1: Esc and Alt keys unambiguous
 constexpr std::string_view protocol_pop = "\x1b[<u";
 constexpr std::string_view plain_look = "\x1b[0m\x1b[?25h";
+// The cursor in the program's light grey, which shows on its black whatever the terminal's theme
+// (a terminal that draws its cursor in its own foreground colour would hide it there), and the
+// terminal's own cursor colour again.
+constexpr std::string_view cursor_colour_on = "\x1b]12;rgb:c0/c0/c0\a";
+constexpr std::string_view cursor_colour_off = "\x1b]112\a";
 constexpr std::string_view erase_below = "\x1b[J";
 
 termios raw_modes(termios modes) {
@@ -105,7 +110,7 @@ PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
   // starts on down to the bottom row, scroll what the user had above that row into the
   // scrollback before the first clear, where many terminals drop a cleared screen's content;
   // those that keep it find the screen above the cursor empty by then.
-  outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(protocol_query) +
+  outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(cursor_colour_on) + std::string(protocol_query) +
               std::string(static_cast<std::size_t>(std::max(size.rows - 1, 0)), '\n');
 }
 
@@ -250,6 +255,7 @@ void PosixTerminal::flush() {
 void PosixTerminal::publish_exit_bytes() {
   published_hand_over_ = screen_.hand_over();
   std::string leave(plain_look);
+  leave += cursor_colour_off;
   leave += paste_off;
   if (protocol_pushed_) leave += protocol_pop;
   leave += pop_title;
@@ -259,6 +265,7 @@ void PosixTerminal::publish_exit_bytes() {
   leave += erase_below;
   std::string enter(push_title);
   enter += paste_on;
+  enter += cursor_colour_on;
   if (protocol_pushed_) enter += protocol_push;
   publish_signal_bytes(leave, enter);
 }

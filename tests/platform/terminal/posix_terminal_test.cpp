@@ -475,6 +475,49 @@ TEST_F(PosixTerminalTest, StopAndContinueHandTheTerminalOverAndTakeItBack) {
   }
 }
 
+// The cursor is set to a colour that shows on the program's black while it runs, and the terminal
+// gets its own cursor colour back whenever it gets the terminal back: at the end, at an ending
+// signal, while stopped; a continue sets the program's colour again.
+TEST_F(PosixTerminalTest, CursorColourWhileRunningAndTheTerminalsOwnAtEveryEnding) {
+  const std::string program_colour = "\x1b]12;rgb:c0/c0/c0\a";
+  const std::string own_colour = "\x1b]112\a";
+  {
+    SCOPED_TRACE("the end");
+    shown_.clear();
+    PosixTerminal terminal(streams());
+    const Cell cell{'W', 7};
+    terminal.write_row({0, 0}, &cell, 1);
+    terminal.restore();
+    read_until("\x1b[?2004l");
+    const std::size_t set = shown_.find(program_colour);
+    ASSERT_NE(set, std::string::npos);
+    EXPECT_LT(set, shown_.find('W')) << "before the first frame";
+    EXPECT_NE(shown_.find(own_colour, shown_.find('W')), std::string::npos) << "given back after the last";
+  }
+  for (const int number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(number));
+    shown_.clear();
+    const pid_t child = start_waiting_child(streams());
+    ASSERT_GT(child, 0);
+    read_until("W");
+    EXPECT_NE(shown_.find(program_colour), std::string::npos);
+    kill(child, number);
+    waitpid(child, nullptr, 0);
+    read_until(own_colour);
+  }
+  for (const int stop : {SIGTSTP, typed_ctrl_z}) {
+    SCOPED_TRACE(stop == typed_ctrl_z ? "Ctrl+Z" : "SIGTSTP");
+    const pid_t child = start_stopped_child(stop);
+    ASSERT_GT(child, 0);
+    read_until(own_colour);
+    EXPECT_EQ(shown_.find(program_colour, shown_.find(own_colour)), std::string::npos) << "not set again while stopped";
+    continue_child(child);
+    EXPECT_NE(shown_.find(program_colour), std::string::npos) << "set again at fg";
+    end_child(child);
+    read_until(own_colour);  // and at the end, before the next case starts
+  }
+}
+
 // Fills a pipe that nobody reads: the screen of a terminal that stopped taking bytes.
 TEST_F(PosixTerminalTest, TerminalThatStopsReadingDoesNotHoldTheEndingSignalsBack) {
   for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
