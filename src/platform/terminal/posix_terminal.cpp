@@ -87,6 +87,15 @@ Erasing terminal_erasing(const char* term, const char* screen_session, const cha
   return screen_entry || !in_tmux ? Erasing::in_default_colours : Erasing::in_current_colours;
 }
 
+bool erasing_keeps_the_screen_in_scrollback(const char* vte_version, const char* term, const char* screen_session,
+                                            const char* tmux_session) {
+  const auto set = [](const char* variable) { return variable != nullptr && *variable != '\0'; };
+  const std::string_view term_name = term != nullptr ? term : "";
+  const bool in_multiplexer = set(screen_session) || set(tmux_session) || term_name.starts_with("screen") ||
+                              term_name.starts_with("tmux");
+  return set(vte_version) && !in_multiplexer;
+}
+
 PosixTerminal::PosixTerminal(TerminalStreams streams) : PosixTerminal(streams, terminal_size(streams.screen)) {}
 
 PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
@@ -108,10 +117,14 @@ PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
   install_signal_handlers(terminal);
   // Goes out with the first frame, in the same write. The line feeds, from the row the program
   // starts on down to the bottom row, scroll what the user had above that row into the
-  // scrollback before the first clear, where many terminals drop a cleared screen's content;
-  // those that keep it find the screen above the cursor empty by then.
+  // scrollback before the first clear, where many terminals drop a cleared screen's content.
+  // A terminal that pushes a cleared screen into its scrollback gets none: they would add a
+  // page of blank lines there.
+  const bool clear_keeps_rows = erasing_keeps_the_screen_in_scrollback(std::getenv("VTE_VERSION"), std::getenv("TERM"),
+                                                                       std::getenv("STY"), std::getenv("TMUX"));
+  const int line_feeds = clear_keeps_rows ? 0 : std::max(size.rows - 1, 0);
   outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(cursor_colour_on) + std::string(protocol_query) +
-              std::string(static_cast<std::size_t>(std::max(size.rows - 1, 0)), '\n');
+              std::string(static_cast<std::size_t>(line_feeds), '\n');
 }
 
 PosixTerminal::~PosixTerminal() { restore(); }

@@ -33,6 +33,13 @@ TerminalSize terminal_size(int descriptor);
 // names one of its entries or no tmux session was started inside it.
 Erasing terminal_erasing(const char* term, const char* screen_session, const char* tmux_session);
 
+// Whether the nearest terminal pushes the whole screen into its scrollback when it is erased,
+// from VTE_VERSION (set by the terminals built on VTE, which do) and the multiplexer variables:
+// tmux and GNU screen inherit VTE_VERSION from the terminal they were started in, but keep
+// their own scrollback rules. A null pointer is a variable that is not set.
+bool erasing_keeps_the_screen_in_scrollback(const char* vte_version, const char* term, const char* screen_session,
+                                            const char* tmux_session);
+
 class PosixTerminal final : public ConsoleDevice {
  public:
   // Takes the streams over: raw keys, bracketed paste, the keyboard protocol query, signal handlers.

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,73 @@ TEST(TerminalErasing, GnuScreenNearestErasesInItsDefaultColours) {
     SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + " STY=" + (c.sty ? c.sty : "-") +
                  " TMUX=" + (c.tmux ? c.tmux : "-"));
     EXPECT_EQ(terminal_erasing(c.term, c.sty, c.tmux), c.erasing);
+  }
+}
+
+// Terminals built on VTE push a cleared screen into their scrollback themselves; a multiplexer
+// started in one inherits VTE_VERSION but not that.
+TEST(TerminalScrollback, ClearKeepsTheScreenInScrollbackOnlyInVteItself) {
+  const struct {
+    const char* vte_version;
+    const char* term;
+    const char* sty;
+    const char* tmux;
+    bool keeps;
+  } cases[] = {
+      {"7000", "xterm-256color", nullptr, nullptr, true},
+      {"6003", nullptr, nullptr, nullptr, true},
+      {nullptr, "xterm-256color", nullptr, nullptr, false},
+      {"", "xterm-256color", nullptr, nullptr, false},
+      {"7000", "tmux-256color", nullptr, "/tmp/tmux-0/default,1,0", false},
+      {"7000", "xterm-256color", nullptr, "/tmp/tmux-0/default,1,0", false},  // TERM set by the user's tmux.conf
+      {"7000", "screen.xterm-256color", "12.pts-1.host", nullptr, false},
+      {"7000", "screen-256color", nullptr, nullptr, false},  // a multiplexer whose variable sudo dropped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("VTE_VERSION=") + (c.vte_version ? c.vte_version : "-") + " TERM=" +
+                 (c.term ? c.term : "-") + " STY=" + (c.sty ? c.sty : "-") + " TMUX=" + (c.tmux ? c.tmux : "-"));
+    EXPECT_EQ(erasing_keeps_the_screen_in_scrollback(c.vte_version, c.term, c.sty, c.tmux), c.keeps);
+  }
+}
+
+// Sets an environment variable for its lifetime (none: unset), then puts back what was there.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (before_) setenv(name_, before_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+// The user's rows reach the scrollback once: through the program's line feeds before its first
+// clear, or, in a VTE terminal, through the clear alone.
+TEST_F(PosixTerminalTest, LineFeedsBeforeTheFirstClearExceptWhereTheClearKeepsTheRows) {
+  for (const char* vte_version : {static_cast<const char*>(nullptr), "7000"}) {
+    SCOPED_TRACE(vte_version ? "VTE_VERSION set" : "no VTE_VERSION");
+    const ScopedVariable vte("VTE_VERSION", vte_version);
+    const ScopedVariable term("TERM", "xterm-256color");
+    const ScopedVariable sty("STY", nullptr);
+    const ScopedVariable tmux("TMUX", nullptr);
+    shown_.clear();
+    PosixTerminal terminal(streams());
+    terminal.restore();
+    read_until("\x1b[2J");
+    const std::string before_clear = shown_.substr(0, shown_.find("\x1b[2J"));
+    // The terminal's own output processing makes each line feed CR LF.
+    const auto line_feeds = std::count(before_clear.begin(), before_clear.end(), '\n');
+    EXPECT_EQ(line_feeds, vte_version ? 0 : 29) << testing::PrintToString(before_clear);
+    read_until("\x1b[?2004l");
   }
 }
 
