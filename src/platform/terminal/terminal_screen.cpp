@@ -117,6 +117,21 @@ void TerminalScreen::clear_terminal(const MemoryConsole& model, std::string& out
   cursor_column_ = cursor_row_ = 0;
   // Where the clear left the terminal's own background, every cell is still to be drawn.
   for (Shown& cell : shown_) cell = {Cell{' ', static_cast<std::uint8_t>(attribute)}, erase_paints_};
+  if (!erase_paints_) draw_margin(static_cast<std::uint8_t>(attribute), out);
+}
+
+void TerminalScreen::draw_margin(std::uint8_t attribute, std::string& out) {
+  // The terminal's cells right of the view and below it: blanks in the clear's colours, as an
+  // erase paints them where erasing paints. The view is drawn after them.
+  const Cell blank{' ', attribute};
+  for (int row = 0; row < size_.rows; ++row) {
+    const int first = row < view_rows_ ? view_columns_ : 0;
+    if (first >= size_.columns) continue;
+    move_to(first, row, out);
+    set_attribute(blank, out);
+    out.append(static_cast<std::size_t>(size_.columns - first), ' ');
+    cursor_column_.reset();  // the last column reached: the cursor waits to wrap
+  }
 }
 
 TerminalSize TerminalScreen::view_size(const MemoryConsole& model) const {

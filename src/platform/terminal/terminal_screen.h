@@ -4,7 +4,8 @@
 // screen has; later frames send only the cells that changed, with absolute colours, so no
 // terminal default shows. A blank shows only its background, so a blank whose foreground alone
 // changed is left as it is. Erasing is used where the terminal fills erased cells with the
-// background in force; elsewhere (GNU screen, by default) every cell is drawn.
+// background in force; elsewhere (GNU screen, by default) every cell is drawn, those of the
+// terminal outside the window too.
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ class TerminalScreen {
   BlankTail blank_tail(const MemoryConsole& model, int begin, int end) const;
 
   void clear_terminal(const MemoryConsole& model, std::string& out);
+  void draw_margin(std::uint8_t attribute, std::string& out);
   void place_view(const MemoryConsole& model);
   // Draws the changed cells of a row's first `end` columns.
   void draw_row(const MemoryConsole& model, int row, int end, std::string& out);

@@ -424,6 +424,42 @@ TEST(TerminalScreen, TerminalErasingInItsDefaultColoursGetsEveryCellDrawn) {
   EXPECT_EQ(frame.find("\x1b[J"), std::string::npos);
 }
 
+// GNU screen at a size other than the window's: its cells outside the program's 80 x 25 get the
+// program's background too, at the start, after a resize and after a stop (a terminal whose
+// content is unknown). Each frame is fed to a terminal showing only its own default colours.
+TEST(TerminalScreen, TerminalErasingInItsDefaultColoursGetsItsWholeWindowDrawn) {
+  MemoryConsole model(80, 25);
+  write_text(model, 0, 0, "Scomposizione del trinomio", 15);
+  write_text(model, 0, 24, std::string(80, '-'), 7);
+  model.set_cursor_position({13, 3});
+  TerminalScreen screen({100, 30}, Erasing::in_default_colours);
+  const auto expect_whole_window = [&](TerminalSize size, const char* when) {
+    SCOPED_TRACE(when);
+    AnsiTerminal terminal(size.columns, size.rows);
+    terminal.erases_in_default_colours = true;
+    terminal.feed(screen.frame(model));
+    expect_shows(terminal, model, {0, 0}, 80, 25);
+    int default_cells = 0;
+    for (int y = 0; y < size.rows; ++y) {
+      for (int x = 0; x < size.columns; ++x) {
+        if (x < 80 && y < 25) continue;
+        const AnsiTerminal::Cell& cell = terminal.cell(x, y);
+        if (cell.glyph != U' ' || cell.background != 0) ++default_cells;
+      }
+    }
+    EXPECT_EQ(default_cells, 0) << "cells outside the window left in the terminal's own colours";
+  };
+  expect_whole_window({100, 30}, "at the start");
+  screen.resize({132, 43});
+  expect_whole_window({132, 43}, "after a resize");
+  screen.invalidate();
+  expect_whole_window({132, 43}, "after a stop");
+  screen.resize({80, 30});
+  expect_whole_window({80, 30}, "only rows below");
+  screen.resize({81, 25});
+  expect_whole_window({81, 25}, "only a column beside");
+}
+
 TEST(TerminalScreen, CursorVisibilityFollowsTheModel) {
   MemoryConsole model(80, 25);
   TerminalScreen screen({80, 25});
