@@ -61,11 +61,11 @@ class Screen:
         return '\n'.join('%2d|%s' % (i + 1, t) for i, t in enumerate(self.texts()))
 
     @staticmethod
-    def parse(captured):
+    def parse(captured, columns=COLUMNS, rows_wanted=ROWS):
         rows = []
         reported = []
         foreground, background = DEFAULT  # capture-pane carries the colours over from line to line
-        for line in captured.split('\n')[:ROWS]:
+        for line in captured.split('\n')[:rows_wanted]:
             cells = []
             i = 0
             while i < len(line):
@@ -76,12 +76,12 @@ class Screen:
                     continue
                 cells.append((line[i], foreground, background))
                 i += 1
-            reported.append(min(len(cells), COLUMNS))
-            cells += [(' ',) + DEFAULT] * (COLUMNS - len(cells))
-            rows.append(cells[:COLUMNS])
-        while len(rows) < ROWS:
+            reported.append(min(len(cells), columns))
+            cells += [(' ',) + DEFAULT] * (columns - len(cells))
+            rows.append(cells[:columns])
+        while len(rows) < rows_wanted:
             reported.append(0)
-            rows.append([(' ',) + DEFAULT] * COLUMNS)
+            rows.append([(' ',) + DEFAULT] * columns)
         return Screen(rows, reported)
 
 
@@ -180,11 +180,21 @@ class Terminal:
     terminal modes before and after it, then stays open: what every case may ask of it."""
 
     def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None,
-                 shell_survives_interrupt=False, gnu_screen=False, before=None, job_control=False):
+                 shell_survives_interrupt=False, gnu_screen=False, before=None, job_control=False,
+                 size=(COLUMNS, ROWS), environment=None):
         if code_page:
             program = in_code_page(program, code_page)
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
+        self.program = program
+        # The program runs as a job in the foreground; once it stops, `fg` waits for the file
+        # resume_file, as a user would type it. In GNU screen the job is the program in a shell
+        # of screen's window, as a user of screen would have it.
+        self.resume_file = os.path.join(self.dir, 'fg')
+        as_job = 'set -m; %%s; until [ -e %s ]; do sleep 0.05; done; fg > /dev/null' % self.resume_file
         if gnu_screen:
+            if job_control:
+                program = '/bin/sh -c %s' % shlex.quote(as_job % program)
+                job_control = False
             program = in_gnu_screen(program, self.dir)
         self.shell = None
         self.status_file = os.path.join(self.dir, 'status')
@@ -200,14 +210,14 @@ class Terminal:
         # `before`: a shell command whose output is on the screen when the program starts.
         start = '%s%s%s' % (before + '; ' if before else '', program, redirections)
         if job_control:
-            # The program runs as a job in the foreground; once it stops, `fg` waits for the file
-            # resume_file, as a user would type it.
-            self.resume_file = os.path.join(self.dir, 'fg')
-            start = 'set -m; %s; until [ -e %s ]; do sleep 0.05; done; fg > /dev/null' % (start, self.resume_file)
+            start = as_job % start
         self.script = '%s stty -g > %s/stty_before; %s; echo $? > %s; exec sleep 3600' % (
             traps, self.dir, start, self.status_file)
         self.environment = dict(os.environ, LANG='C.UTF-8', LC_ALL='C.UTF-8')
         self.environment.pop('TMUX', None)
+        self.environment.pop('VTE_VERSION', None)
+        self.environment.update(environment or {})  # `environment`: variables of the case's own
+        self.columns, self.rows = size
 
     def wait_for(self, condition, what, timeout=WAIT):
         """Polls the screen until condition(screen) holds; the screen is the reason when it never does."""
@@ -278,7 +288,7 @@ class Pane(Terminal):
         with open(config, 'w') as f:
             f.write('set -g status off\nset -g history-limit 200\nset -g escape-time 0\n')
         try:
-            self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
+            self.tmux('-f', config, 'new-session', '-d', '-x', str(self.columns), '-y', str(self.rows),
                       '/bin/sh -c %s' % shlex.quote(self.script), env=self.environment)
             self.shell = self.shell_pid()
             self.socket_path = self.tmux('display', '-p', '#{socket_path}').strip()
@@ -324,6 +334,10 @@ class Pane(Terminal):
 
     def screen(self):
         return Screen.parse(self.tmux('capture-pane', '-p', '-e', '-N'))
+
+    def whole_screen(self, columns, rows):
+        """Every cell of a pane of the given size, beyond the program's 80x25 too."""
+        return Screen.parse(self.tmux('capture-pane', '-p', '-e', '-N'), columns, rows)
 
     def history_texts(self, rows=ROWS):
         return self.tmux('capture-pane', '-p', '-S', '-%d' % rows).split('\n')
@@ -454,6 +468,17 @@ def scrollback_kept(pane):
     check(numbers == [str(n) for n in range(1, 31)], 'the lines before the start, in the scrollback: %s' % numbers)
 
 
+def scrollback_kept_once(pane):
+    """The user's rows reach the scrollback once, with no page of blank lines after them: from
+    the line feeds before the first clear, or in a VTE terminal from the clear itself."""
+    scrollback_kept(pane)
+    texts = [line.rstrip() for line in pane.history_texts(1000)]
+    after_rows = texts[texts.index('30') + 1:]
+    blank = next((i for i, text in enumerate(after_rows) if text), len(after_rows))
+    # The row the program started on, under the last of the user's lines, is the one blank.
+    check(blank <= 1, '%d blank lines in the scrollback after the user\'s rows' % blank)
+
+
 def keys_start_new_pass(pane):
     """A function key, an arrow, Enter: each starts a new pass."""
     for key in ('F1', 'Up', 'Enter', 'F12'):
@@ -555,10 +580,7 @@ def resized_while_stopped(pane):
     before = expect_screen(pane, 'worked_1_-5_6').texts()
     program = pane.program_pid()
     os.kill(program, signal.SIGTSTP)
-    deadline = time.monotonic() + WAIT
-    while process_state(program) != 'T':
-        check(time.monotonic() < deadline, 'the program did not stop')
-        time.sleep(0.05)
+    wait_until_stopped(pane, program, 'the program did not stop')
     pane.tmux('resize-window', '-x', '40', '-y', '12')
     open(pane.resume_file, 'w').close()
     # The cursor waits on row 12: rows 1-12 show, 40 columns wide.
@@ -577,6 +599,13 @@ def stty_of(tty, option):
                               universal_newlines=True).stdout.strip()
     finally:
         os.close(device)
+
+
+def wait_until_stopped(pane, pid, failure):
+    deadline = time.monotonic() + WAIT
+    while process_state(pid) != 'T':
+        check(time.monotonic() < deadline, '%s; the terminal shows:\n%s' % (failure, pane.screen().show()))
+        time.sleep(0.05)
 
 
 def process_state(pid):
@@ -738,12 +767,14 @@ class XtermPane(Terminal):
     KEYS = {'Enter': b'\r', 'Escape': b'\x1b', 'BSpace': b'\x7f', 'Up': b'\x1b[A', 'F1': b'\x1bOP',
             'F12': b'\x1b[24~', 'C-c': b'\x03'}
 
-    def __init__(self, program, **options):
+    def __init__(self, program, erase_pushes_rows=False, **options):
+        """erase_pushes_rows: an erase of the whole screen pushes its rows into the scrollback, as
+        in the terminals built on VTE."""
         super().__init__(program, **options)
         self.environment['TERM'] = 'xterm-256color'
         self.environment.pop('STY', None)
         self.terminal = xterm_terminal.XtermTerminal(['/bin/sh', '-c', self.script], self.environment,
-                                                     COLUMNS, ROWS)
+                                                     COLUMNS, ROWS, erase_pushes_rows)
         self.shell = self.terminal.process.pid
 
     def close(self):
@@ -800,6 +831,56 @@ def in_gnu_screen(program, directory):
         shlex.quote(os.path.join(directory, 'screen')), shlex.quote(config), program)
 
 
+def check_whole_window_in_program_colours(pane, columns, rows, when):
+    """Every cell of the pane, beyond the program's 80x25 too, reported and in its black."""
+    def whole(screen):
+        return all(count == columns for count in screen.reported) and \
+            all(cell[2] == 0 for row in screen.rows for cell in row)
+    try:
+        pane.wait_for(lambda _: whole(pane.whole_screen(columns, rows)), 'the whole %dx%d window' % (columns, rows))
+    except Failure:
+        screen = pane.whole_screen(columns, rows)
+        wrong = ['row %d: %d cells reported, backgrounds %s' % (row + 1, screen.reported[row],
+                 ''.join(sorted(set(colour_digit(cell[2]) for cell in screen.rows[row]))))
+                 for row in range(rows) if screen.reported[row] != columns or
+                 any(cell[2] != 0 for cell in screen.rows[row])]
+        raise Failure('%s, cells in GNU screen\'s own colours:\n  %s' % (when, '\n  '.join(wrong[:10])))
+
+
+def gnu_screen_whole_window(pane):
+    """In GNU screen at 100x30 every cell of the window shows the program's black: at the start,
+    after a resize while the program runs, and after a stop, a resize and fg."""
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+    check_whole_window_in_program_colours(pane, 100, 30, 'at the start')
+    pane.tmux('resize-window', '-x', '120', '-y', '35')
+    check_whole_window_in_program_colours(pane, 120, 35, 'after a resize')
+    # Stopped as a job of the shell in screen's window, resized, and continued by that shell's fg.
+    program = program_in_gnu_screen(pane)
+    os.kill(program, signal.SIGTSTP)
+    wait_until_stopped(pane, program, 'the program did not stop')
+    pane.tmux('resize-window', '-x', '110', '-y', '32')
+    open(pane.resume_file, 'w').close()
+    check_whole_window_in_program_colours(pane, 110, 32, 'after a stop, a resize and fg')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+
+
+def program_in_gnu_screen(pane):
+    """The program's process under GNU screen's own: the one whose command line is the program."""
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        listed = subprocess.run(['ps', '-A', '-o', 'pid=', '-o', 'args='], stdout=subprocess.PIPE,
+                                universal_newlines=True).stdout
+        for line in listed.splitlines():
+            pid, _, args = line.strip().partition(' ')
+            if args.strip() == pane.program:
+                return int(pid)
+        time.sleep(0.05)
+    raise Failure('no program process under GNU screen')
+
+
 def gnu_screen_background(pane):
     """In GNU screen every cell of the 80x25 area, erased or written, shows the program's colours."""
     enter_trinomial(pane, '1', '-5', '6')
@@ -830,6 +911,46 @@ def worked_in_code_page(pane):
     expect_screen(pane, 'worked_1_-5_6')
     pane.keys('Escape')
     check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+
+
+def ctrl_z_suspends(pane):
+    """Ctrl+Z at a prompt stops the program as a job of the shell, which gets the terminal and
+    its modes back; fg redraws the screen with the typed text, and the pass goes on. Ctrl+C
+    before it is an ordinary key, which the prompt ignores."""
+    pane.wait_for_row(4, 'parametro a:')
+    pane.type('1')
+    pane.keys('Enter')
+    pane.wait_for_row(5, 'parametro b:')
+    pane.type('-5')
+    pane.keys('C-c')
+    pane.wait_for_row(5, 'parametro b: -5')
+    program = pane.program_pid()
+    pane.keys('C-z')
+    wait_until_stopped(pane, program, 'Ctrl+Z did not stop the program')
+    check(not os.path.exists(pane.status_file), 'Ctrl+Z ended the program')
+    pane.check_modes_back()
+    open(pane.resume_file, 'w').close()
+    pane.wait_for(lambda s: s.text(3) == 'parametro a: 1' and s.text(4) == 'parametro b: -5',
+                  'the screen with the typed -5 after fg')
+    check(process_state(program) != 'T', 'the program is still stopped after fg')
+    pane.keys('Enter')
+    pane.wait_for_row(6, 'parametro c:')
+    pane.type('6')
+    pane.keys('Enter')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+    pane.check_modes_back()
+
+
+def overflowing_number_at_key_wait(pane):
+    """A key sequence whose number does not fit is no key: the key wait goes on, and Esc ends it."""
+    enter_trinomial(pane, '1', '-5', '6')
+    expect_screen(pane, 'worked_1_-5_6')
+    pane.bytes(b'\x1b[99999999999999999999~')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
+    expect_screen(pane, 'worked_1_-5_6')
 
 
 def ctrl_c_ignored(pane):
@@ -968,6 +1089,12 @@ CASES.update({
     'slow_arrow_at_key_wait': (slow_arrow_at_key_wait, {}),
     'keypad_coefficients': (keypad_coefficients, {}),
     'gnu_screen_background': (gnu_screen_background, {'gnu_screen': True}),
+    'gnu_screen_whole_window': (gnu_screen_whole_window, {'gnu_screen': True, 'job_control': True,
+                                                          'size': (100, 30)}),
+    'scrollback_kept_vte_in_tmux': (scrollback_kept_once, {'before': 'seq 1 30',
+                                                           'environment': {'VTE_VERSION': '7000'}}),
+    'ctrl_z_suspends': (ctrl_z_suspends, {'job_control': True}),
+    'overflowing_number_at_key_wait': (overflowing_number_at_key_wait, {}),
 })
 
 # The Windows program's own, run by name only: --list leaves them out.
@@ -988,6 +1115,9 @@ CASES.update({'ending_by_' + name: (signal_ending(name), {}) for name in ENDING_
 XTERM_CASES = {name: CASES[name] for name in list(WORKED) + [
     'second_pass', 'example_path', 'esc_ends', 'scrollback_kept', 'ending_keeps_every_row',
     'ending_by_SIGTERM', 'ending_by_SIGHUP', 'random_bytes', 'keypad_coefficients']}
+# The same terminal erasing as a VTE terminal does, VTE_VERSION set: the user's rows once.
+XTERM_CASES['scrollback_kept_vte'] = (scrollback_kept_once, {'before': 'seq 1 30', 'erase_pushes_rows': True,
+                                                             'environment': {'VTE_VERSION': '7000'}})
 
 
 def use_default_colours(text):

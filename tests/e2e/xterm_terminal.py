@@ -31,12 +31,12 @@ def missing():
 
 
 class XtermTerminal:
-    def __init__(self, command, environment, columns=80, rows=25):
+    def __init__(self, command, environment, columns=80, rows=25, erase_pushes_rows=False):
         self.master, slave = os.openpty()
         self.tty_name = os.ttyname(slave)
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack('HHHH', rows, columns, 0, 0))
-        self.node = subprocess.Popen(['node', SCRIPT, str(columns), str(rows)], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE)
+        arguments = ['node', SCRIPT, str(columns), str(rows)] + (['vte'] if erase_pushes_rows else [])
+        self.node = subprocess.Popen(arguments, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.process = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=environment,
                                         start_new_session=True,
                                         preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))

@@ -11,7 +11,21 @@ const { Terminal } = require(path.join(__dirname, 'node_modules', '@xterm', 'hea
 
 const columns = Number(process.argv[2] || 80);
 const rows = Number(process.argv[3] || 25);
+// 'vte': an erase of the whole screen first pushes every row into the scrollback, as the
+// terminals built on VTE do.
+const erasePushesRows = process.argv[4] === 'vte';
 const terminal = new Terminal({ cols: columns, rows, scrollback: 1000, allowProposedApi: true });
+
+if (erasePushesRows) {
+  terminal.parser.registerCsiHandler({ final: 'J' }, (params) => {
+    if (params[0] !== 2) return false;
+    // A blank line added at the bottom for each row scrolls the whole screen off the top, in
+    // order with the bytes around it; the erase itself follows as usual.
+    const core = terminal._core;
+    for (let i = 0; i < rows; ++i) core._bufferService.scroll(core._inputHandler._eraseAttrData());
+    return false;
+  });
+}
 
 function send(message) {
   process.stdout.write(JSON.stringify(message) + '\n');
