@@ -44,15 +44,32 @@ constexpr std::string_view help_details =
 constexpr std::size_t longest_line_bytes = 4 * longest_typed_line;
 // Standard input is read in pieces of this size.
 constexpr std::size_t input_piece = 1 << 16;
+// U+FEFF in UTF-8.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 constexpr std::array<std::string_view, 4> options = {"--help", "--version", "--example", "-"};
 
-// A text from the command line in a message: control characters as "?", so a message never
-// acts on the terminal.
+// A text from outside (an argument, the system's words for a failure) in a message: every
+// control character, C0, DEL and C1 alike, and every byte that is no part of a UTF-8 character
+// as "?", so a message never acts on the terminal (a terminal may take a lone 0x9B for CSI).
 std::string printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto length = static_cast<std::size_t>(utf8_length(static_cast<std::uint8_t>(text[at])));
+    const std::optional<char32_t> character = length == 0 ? std::nullopt : decode_utf8(text.substr(at, length));
+    if (!character) {
+      shown += '?';
+      ++at;
+      continue;
+    }
+    const bool control = *character < 0x20 || (*character >= 0x7F && *character <= 0x9F);
+    if (control) {
+      shown += '?';
+    } else {
+      shown.append(text.substr(at, length));
+    }
+    at += length;
   }
   return shown;
 }
@@ -155,7 +172,9 @@ int finished(StandardStreams streams, int status) {
   streams.output.flush();
   const std::optional<StreamFailure> failure = streams.output.failure();
   if (!failure) return status;
-  if (!failure->reader_gone) print_message(streams.error, "errore di scrittura sullo standard output: " + failure->cause);
+  if (!failure->reader_gone) {
+    print_message(streams.error, "errore di scrittura sullo standard output: " + printable(failure->cause));
+  }
   return exit_write_error;
 }
 
@@ -200,6 +219,9 @@ class LineReader {
   // reading failed (the text after the last line end is then no line).
   bool next(std::string_view& line) {
     long_line_.clear();
+    cut_ = false;
+    dropped_text_ = false;
+    dropped_carriage_return_ = false;
     bool begun = false;  // a part of the line came in an earlier piece
     for (;;) {
       const char* start = piece_.data() + begin_;
@@ -212,7 +234,9 @@ class LineReader {
       }
       // A line that spans pieces is kept apart, only as far as needed to know it is too long.
       const std::size_t kept_bytes = longest_line_bytes + 2;  // a CR, and one byte too many
-      long_line_.append(start, std::min(length, kept_bytes - std::min(long_line_.size(), kept_bytes)));
+      const std::size_t kept = std::min(length, kept_bytes - std::min(long_line_.size(), kept_bytes));
+      long_line_.append(start, kept);
+      drop({start + kept, length - kept});
       begun = begun || length != 0;
       if (line_end != nullptr) {
         begin_ += length + 1;
@@ -226,11 +250,25 @@ class LineReader {
         break;
       }
     }
-    line = without_carriage_return(long_line_);
+    // The CR of a line end that was cut off is not in what was kept.
+    line = cut_ ? std::string_view(long_line_) : without_carriage_return(long_line_);
     return true;
   }
 
+  // True when the last line was cut short and what was cut off holds more than blanks and the
+  // CR of its line end.
+  bool dropped_text() const { return dropped_text_; }
+
  private:
+  void drop(std::string_view bytes) {
+    cut_ = cut_ || !bytes.empty();
+    for (const char byte : bytes) {
+      // A CR counts once another byte follows it: the line's last one ends it.
+      dropped_text_ = dropped_text_ || dropped_carriage_return_ || (byte != ' ' && byte != '\t' && byte != '\r');
+      dropped_carriage_return_ = byte == '\r';
+    }
+  }
+
   static std::string_view without_carriage_return(std::string_view line) {
     return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
   }
@@ -241,6 +279,9 @@ class LineReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::string long_line_;
+  bool cut_ = false;
+  bool dropped_text_ = false;
+  bool dropped_carriage_return_ = false;
 };
 
 bool too_long(std::string_view line) {
@@ -281,8 +322,15 @@ int factor_input_lines(StandardStreams streams) {
   };
   std::string_view line;
   for (long number = 1; !streams.output.failure() && reader.next(line); ++number) {
+    // A file saved as UTF-8 "with BOM" opens with the byte-order mark: it is no part of a field.
+    if (number == 1 && line.substr(0, byte_order_mark.size()) == byte_order_mark) {
+      line.remove_prefix(byte_order_mark.size());
+    }
     if (too_long(line)) {
-      line_gives_no_trinomial(number, "troppo lunga");
+      // However long, a line of blanks is passed over like any other.
+      if (line.find_first_not_of(" \t") != std::string_view::npos || reader.dropped_text()) {
+        line_gives_no_trinomial(number, "troppo lunga");
+      }
       continue;
     }
     const Fields fields = blank_separated_fields(line);
@@ -302,7 +350,7 @@ int factor_input_lines(StandardStreams streams) {
   const int status = finished(streams, all_factored ? exit_success : exit_not_factored);
   const std::optional<StreamFailure> read_failure = streams.input.failure();
   if (status == exit_write_error || !read_failure) return status;
-  print_message(streams.error, "errore di lettura dallo standard input: " + read_failure->cause);
+  print_message(streams.error, "errore di lettura dallo standard input: " + printable(read_failure->cause));
   return exit_read_error;
 }
 
@@ -317,8 +365,9 @@ int factor_example(StandardStreams streams, const Clock& clock) {
 
 }  // namespace
 
-bool colours_wanted(bool output_is_terminal, const char* no_color) {
-  return output_is_terminal && (no_color == nullptr || *no_color == '\0');
+bool colours_wanted(bool output_is_terminal, const char* no_color, const char* term) {
+  const bool dumb_terminal = term != nullptr && std::string_view(term) == "dumb";
+  return output_is_terminal && (no_color == nullptr || *no_color == '\0') && !dumb_terminal;
 }
 
 int run_command_line(const std::vector<std::string>& arguments, StandardStreams streams, const Clock& clock) {

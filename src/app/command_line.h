@@ -62,8 +62,9 @@ enum ExitStatus : int {
   exit_read_error = 4,    // standard input failed; the lines before the failure were answered
 };
 
-// Colours only on a terminal (or console), and never when NO_COLOR holds a non-empty value.
-bool colours_wanted(bool output_is_terminal, const char* no_color);
+// Colours only on a terminal (or console), never when NO_COLOR holds a non-empty value, and
+// never on a terminal whose TERM says "dumb" (an editor's shell buffer, a log).
+bool colours_wanted(bool output_is_terminal, const char* no_color, const char* term);
 
 // The program for its arguments (without the program's own name; at least one). The run-time
 // state and the floating-point mode must be set up. Returns the exit status.

@@ -22,19 +22,24 @@ Extended next_fraction() {
 
 }  // namespace
 
-Extended clock_seconds(const Clock& clock) {
+std::int64_t clock_milliseconds(const Clock& clock) {
   const TimeOfDay time = clock.time_of_day();
   // Wide arithmetic so that a strange clock reading cannot overflow.
-  const std::int64_t milliseconds = std::int64_t{time.hour} * 3600000 + std::int64_t{time.minute} * 60000 +
-                                    std::int64_t{time.second} * 1000 + time.millisecond;
-  return Extended(milliseconds) / 1000;
+  return std::int64_t{time.hour} * 3600000 + std::int64_t{time.minute} * 60000 + std::int64_t{time.second} * 1000 +
+         time.millisecond;
 }
+
+Extended seconds_of_milliseconds(std::int64_t milliseconds) { return Extended(milliseconds) / 1000; }
+
+Extended clock_seconds(const Clock& clock) { return seconds_of_milliseconds(clock_milliseconds(clock)); }
 
 void reset_random_state() { generator_state = all_ones; }
 
 std::uint32_t random_state() { return generator_state; }
 
-void seed_random(Extended value) { generator_state = nearest_single_bits(value); }
+void seed_random(Extended value) { generator_state = seeded_state(value); }
+
+std::uint32_t seeded_state(Extended value) { return nearest_single_bits(value); }
 
 std::int32_t random_between(std::int32_t low, std::int32_t high) {
   if (!(high > low)) std::swap(low, high);

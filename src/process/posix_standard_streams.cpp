@@ -102,7 +102,8 @@ class DescriptorStream final : public OutputStream {
 
 int run_command_line_program(int argc, char** argv) {
   DescriptorInput input(STDIN_FILENO);
-  DescriptorStream output(STDOUT_FILENO, colours_wanted(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")));
+  const bool colours = colours_wanted(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"), std::getenv("TERM"));
+  DescriptorStream output(STDOUT_FILENO, colours);
   DescriptorStream error(STDERR_FILENO, false);
   return run_command_line_on(argc, argv, {input, output, error});
 }

@@ -166,7 +166,8 @@ class HandleStream final : public OutputStream {
 
 int run_command_line_program(int argc, char** argv) {
   const HANDLE output_handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  HandleStream output(output_handle, colours_wanted(is_console(output_handle), std::getenv("NO_COLOR")));
+  const bool colours = colours_wanted(is_console(output_handle), std::getenv("NO_COLOR"), std::getenv("TERM"));
+  HandleStream output(output_handle, colours);
   HandleStream error(GetStdHandle(STD_ERROR_HANDLE), false);
   HandleInput input(GetStdHandle(STD_INPUT_HANDLE));
   return run_command_line_on(argc, argv, {input, output, error});

@@ -161,6 +161,12 @@ TEST_F(CommandLine, UsageErrorsSayWhatIsWrongThenTheUsageAndPrintNothing) {
       {{"-h"}, "quintoravela: opzione sconosciuta: -h"},
       {{"1", "-x", "2"}, "quintoravela: opzione sconosciuta: -x"},
       {{"-\x1b[2J"}, "quintoravela: opzione sconosciuta: -?[2J"},
+      // C1 controls in UTF-8 (CSI, OSC, ST), a lone 8-bit CSI and other bytes that are no UTF-8
+      // act on a terminal too; characters that are no control stay.
+      {{"-\xc2\x9b" "2J\xc2\x9d" "0;PWNED\xc2\x9c"}, "quintoravela: opzione sconosciuta: -?2J?0;PWNED?"},
+      {{"-\x9b" "2J\x7f"}, "quintoravela: opzione sconosciuta: -?2J?"},
+      {{"-\xc0\xaf\xed\xa0\x80\xe2\x82"}, "quintoravela: opzione sconosciuta: -???????"},
+      {{"-\xc2\xa0\u00e0\u20ac\U0001F600"}, "quintoravela: opzione sconosciuta: -\xc2\xa0\u00e0\u20ac\U0001F600"},
       {{"--help", "1"}, "quintoravela: l'opzione --help va data da sola"},
       {{"1", "2", "--version"}, "quintoravela: l'opzione --version va data da sola"},
       {{"-", "-"}, "quintoravela: l'opzione - va data da sola"},
@@ -201,6 +207,15 @@ TEST_F(CommandLine, ExampleFactorsTheTrinomialEnterAloneDraws) {
   EXPECT_EQ(example.error, "");
   EXPECT_EQ(example.output, drawn.output);
   EXPECT_NE(example.output.find(" = "), std::string::npos);
+}
+
+// 00:01:57 on a clock that does not move: the first attempt's b is 0, and --example once spun
+// forever there.
+TEST_F(CommandLine, ExampleOnAFrozenClockEnds) {
+  clock = test::SetClock{TimeOfDay{0, 1, 57, 0}};
+  const Outcome example = run({"--example"});
+  EXPECT_EQ(example.status, 0);
+  EXPECT_EQ(example.output, "[15](-81x²+135x-56) = [11](-9x+8)(9x-7)[/]\n[15](-81x²+135x-56) = [11](-9x+7)(9x-8)[/]\n");
 }
 
 TEST_F(CommandLine, StandardInputGivesOneTrinomialPerLine) {
@@ -292,6 +307,65 @@ TEST_F(CommandLine, StandardInputLinesAreTheSameInAnyPieces) {
   }
 }
 
+// The system's words for a failure reach the terminal through standard error: no control of
+// theirs acts on it.
+TEST_F(CommandLine, FailureCausesLoseTheirControls) {
+  test::MemoryInput in("1 -5 6\n");
+  in.fail_at_end("Input/output error\x1b]0;x\x07\xc2\x9b");
+  EXPECT_EQ(run({"-"}, in).error, "quintoravela: errore di lettura dallo standard input: Input/output error?]0;x??\n");
+  RecordingStream output;
+  output.fails_with = StreamFailure{false, "No space\r\n"};
+  EXPECT_EQ(run({"1", "-5", "6"}, in, output).error, "quintoravela: errore di scrittura sullo standard output: No space??\n");
+}
+
+// A file saved as UTF-8 "with BOM": the mark before the first line is passed over, in whatever
+// pieces it comes. Only there: later, the same bytes are part of a field.
+TEST_F(CommandLine, ByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const Outcome plain = run({"-"}, "1 -5 6\r\n2 4 2\r\n");
+  for (const std::size_t piece : {1, 2, 4096}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    test::MemoryInput in(bom + "1 -5 6\r\n2 4 2\r\n", piece);
+    const Outcome marked = run({"-"}, in);
+    EXPECT_EQ(marked.output, plain.output);
+    EXPECT_EQ(marked.error, "");
+    EXPECT_EQ(marked.status, 0);
+  }
+  EXPECT_EQ(run({"-"}, bom + "\n" + "2 4 2\n").error, "");
+  EXPECT_EQ(run({"-"}, bom + "  1\t-5 6\n").output, run({"-"}, "1 -5 6\n").output);
+  EXPECT_EQ(run({"-"}, "2 4 2\n" + bom + "2 4 2\n").error, "quintoravela: riga 2: il coefficiente A vale 0\n");
+}
+
+// Lines of blanks are passed over, also those longer than a line may be; a line that has more
+// than blanks beyond the kept part is too long.
+TEST_F(CommandLine, LongLinesOfBlanksArePassedOver) {
+  const std::string blanks(10001, ' ');
+  const std::string long_blanks = std::string(30000, ' ') + std::string(30000, '\t') + "  ";
+  const struct {
+    std::string line;
+    std::string error;
+  } cases[] = {
+      {blanks, ""},
+      {blanks + "\r", ""},
+      {long_blanks, ""},
+      {long_blanks + "\r", ""},
+      {long_blanks + "x", "quintoravela: riga 1: troppo lunga\n"},
+      {long_blanks + "\r ", "quintoravela: riga 1: troppo lunga\n"},
+      {long_blanks + "\r\r", "quintoravela: riga 1: troppo lunga\n"},
+      {"x" + long_blanks, "quintoravela: riga 1: troppo lunga\n"},
+      {blanks + "7", "quintoravela: riga 1: troppo lunga\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("a line of " + std::to_string(c.line.size()) + " bytes ending in " + std::to_string(c.line.back()));
+    for (const std::size_t piece : {std::size_t{7}, std::size_t{65536}}) {
+      test::MemoryInput in(c.line + "\n2 4 2\n", piece);
+      const Outcome result = run({"-"}, in);
+      EXPECT_EQ(result.error, c.error);
+      EXPECT_EQ(result.output, "[15](2x²+4x+2) = [11]2(x+1)(x+1)[/]\n\n");
+    }
+  }
+}
+
 // Output goes out when the input has nothing more ready: a co-process that sends a line and
 // waits gets its answer, a file's lines are answered in one write.
 TEST_F(CommandLine, StandardInputAnswersAreFlushedWhenTheInputHasNothingMoreReady) {
@@ -362,12 +436,17 @@ TEST_F(CommandLine, FailedReadEndsWithStatus4AfterTheLinesBeforeIt) {
   EXPECT_EQ(result.error, "quintoravela: errore di scrittura sullo standard output: No space left on device\n");
 }
 
-TEST(Colours, OnlyOnATerminalWithoutNoColor) {
-  EXPECT_TRUE(colours_wanted(true, nullptr));
-  EXPECT_TRUE(colours_wanted(true, ""));
-  EXPECT_FALSE(colours_wanted(true, "1"));
-  EXPECT_FALSE(colours_wanted(false, nullptr));
-  EXPECT_FALSE(colours_wanted(false, "1"));
+TEST(Colours, OnlyOnATerminalWithoutNoColorThatIsNotDumb) {
+  EXPECT_TRUE(colours_wanted(true, nullptr, nullptr));
+  EXPECT_TRUE(colours_wanted(true, "", "xterm-256color"));
+  EXPECT_FALSE(colours_wanted(true, "1", "xterm-256color"));
+  EXPECT_FALSE(colours_wanted(false, nullptr, "xterm-256color"));
+  EXPECT_FALSE(colours_wanted(false, "1", nullptr));
+  // An editor's shell buffer or a log that shows escape sequences as they are.
+  EXPECT_FALSE(colours_wanted(true, nullptr, "dumb"));
+  EXPECT_FALSE(colours_wanted(true, "", "dumb"));
+  EXPECT_TRUE(colours_wanted(true, nullptr, "dumb-but-not-quite"));
+  EXPECT_TRUE(colours_wanted(true, nullptr, ""));
 }
 
 }  // namespace

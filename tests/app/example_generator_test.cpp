@@ -106,13 +106,44 @@ TEST(ExampleGenerator, SetClockGivesTheDocumentedDraws) {
   }
 }
 
+// What a clock moving on by one millisecond at every reading gives: the first attempt from the
+// reading on whose b is not 0.
+Coefficients moving_clock_example(std::int64_t reading) {
+  Coefficients expected = independent_attempt(reading);
+  while (expected.b == 0) expected = independent_attempt(++reading);
+  return expected;
+}
+
 TEST(ExampleGenerator, MiddleCoefficientZeroReseedsFromTheClockAndRetries) {
-  // 12:00:00.045 draws 6, -9, 2, 3: b = 2·(-9) + 3·6 = 0. Up to .047 the seed is the same.
+  // 12:00:00.045 draws 6, -9, 2, 3: b = 2·(-9) + 3·(6) = 0.
   ASSERT_EQ(independent_attempt(43200045).b, 0);
-  ASSERT_EQ(independent_attempt(43200047).b, 0);
-  ReadingsClock clock({43200045, 43200046, 43200047, 43200500});
+  ReadingsClock clock({43200045, 43200500});
   EXPECT_EQ(describe(generated(clock)), describe({12, 12, -24}));
-  EXPECT_EQ(clock.reads(), 4u) << "every attempt seeds afresh from the clock";
+  EXPECT_EQ(clock.reads(), 2u) << "every attempt seeds afresh from the clock";
+}
+
+// A reading that would seed the state of the attempt before (up to .048 the seed is that of .045)
+// is not waited out: the attempt takes the next millisecond whose state differs.
+TEST(ExampleGenerator, ReadingWithTheSameStateStepsToTheNextState) {
+  ASSERT_EQ(independent_attempt(43200048).b, 0);
+  ReadingsClock clock({43200045, 43200046, 43200500});
+  EXPECT_EQ(describe(generated(clock)), describe(moving_clock_example(43200045)));
+  EXPECT_EQ(clock.reads(), 2u);
+}
+
+// A clock that does not move (faked in tests, in some sandboxes) gave an attempt with b = 0 at
+// 1244 whole seconds of the day, 00:01:57 the first, and then drew it again forever. Now each
+// gives what a moving clock would. The test harness's time-out catches a hang.
+TEST(ExampleGenerator, FrozenClockGivesWhatAMovingClockWould) {
+  int zero_first_attempts = 0;
+  for (std::int64_t second = 0; second < 86400; ++second) {
+    const std::int64_t reading = second * 1000;
+    SCOPED_TRACE("clock frozen at " + clock_name(reading));
+    if (independent_attempt(reading).b == 0) ++zero_first_attempts;
+    ReadingsClock frozen({reading});
+    ASSERT_EQ(describe(generated(frozen)), describe(moving_clock_example(reading)));
+  }
+  EXPECT_EQ(zero_first_attempts, 1244);
 }
 
 TEST(ExampleGenerator, SameReadingSameTrinomial) {
@@ -125,10 +156,7 @@ TEST(ExampleGenerator, OverTheDayAlwaysNonZeroAndAlwaysFactors) {
   // Start times spread over the whole day, in every single-precision step size of the seed.
   for (std::int64_t start = 0; start < 86400000; start += 86400000 / 3000 + 7) {
     SCOPED_TRACE("clock starting at " + clock_name(start));
-    std::int64_t reading = start;
-    Coefficients expected = independent_attempt(reading);
-    while (expected.b == 0) expected = independent_attempt(++reading);
-
+    const Coefficients expected = moving_clock_example(start);
     MovingClock clock(start);
     const Coefficients k = generated(clock);
     ASSERT_EQ(describe(k), describe(expected));

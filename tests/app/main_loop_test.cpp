@@ -173,6 +173,17 @@ TEST_F(MainLoop, EnterAloneDrawsAnExampleWithoutAskingForBAndC) {
   EXPECT_EQ(screen_dump(device), pass_screen(7, {""}, noon_example));
 }
 
+// With the clock frozen at 00:01:57 the first attempt's b is 0; the example came from the next
+// state, where it once spun forever and Esc never came.
+TEST_F(MainLoop, EnterAloneOnAFrozenClockDrawsTheNextStatesExample) {
+  const test::SetClock frozen{TimeOfDay{0, 1, 57, 0}};
+  press_enter(device);
+  press_escape(device);
+  EXPECT_EQ(main_loop(console, frozen), 0);
+  EXPECT_EQ(screen_dump(device),
+            pass_screen(7, {""}, {"(-81x²+135x-56) = (-9x+8)(9x-7)", "(-81x²+135x-56) = (-9x+7)(9x-8)"}));
+}
+
 TEST_F(MainLoop, AnythingThatRoundsToZeroAtTheFirstPromptDrawsAnExample) {
   for (const char* typed : {"0", "0.4", "-0.5", "abc", "0,7", "4294967296", "   ", ",5"}) {
     SCOPED_TRACE(std::string("a typed as \"") + typed + "\"");

@@ -90,6 +90,9 @@ def standard_input(_):
            stderr=b'quintoravela: riga 2: servono tre campi A B C, trovati 2\n',
            stdin=b'1 -5 6\n1 2\n1 1 1\r\n2 4 2')
     expect(['-'], 0, lines('(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE, ''), stdin=b'2 4 2\n')
+    # A file saved as UTF-8 with a byte-order mark; a line of blanks however long.
+    expect(['-'], 0, lines('(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE, ''), stdin=b'\xef\xbb\xbf2 4 2\r\n')
+    expect(['-'], 0, lines('(2x%s+4x+2) = 2(x+1)(x+1)' % SQUARE, ''), stdin=b' ' * 100000 + b'\n2 4 2\n')
 
 
 def standard_input_line_by_line(_):
@@ -321,6 +324,8 @@ def usage_errors(_):
         (['1', '2'], b'quintoravela: servono tre coefficienti A B C, ricevuti 2\n'),
         (['1', '2', '3', '4'], b'quintoravela: servono tre coefficienti A B C, ricevuti 4\n'),
         (['--help', 'x'], b"quintoravela: l'opzione --help va data da sola\n"),
+        # C1 controls (CSI, OSC, ST) in UTF-8 would clear a terminal and set its title.
+        (['-\u009b2J\u009d0;PWNED\u009c'], b'quintoravela: opzione sconosciuta: -?2J?0;PWNED?\n'),
         (['0', '1', '2'], b'quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example\n'),
     ]
     for arguments, message in cases:
@@ -359,17 +364,19 @@ def terminal_colours(program):
 
 
 def terminal_without_colour(program):
-    """NO_COLOR: the same text on a terminal, in the terminal's own colours."""
-    pane = e2e.Pane('NO_COLOR=1 ' + program + ' 1 -5 6')
-    try:
-        header = '(x%s-5x+6) = ' % SQUARE
-        screen = pane.wait_for_text(header + '(x-2)(x-3)')
-        check(pane.exit_status() == 0, 'exit status %d' % pane.exit_status())
-        for row in (i for i, text in enumerate(screen.texts()) if text.startswith(header)):
-            coloured = {cell[1] for cell in screen.rows[row]} - {e2e.DEFAULT[0]}
-            check(not coloured, 'row %d has colours %r' % (row + 1, coloured))
-    finally:
-        pane.close()
+    """NO_COLOR, or TERM=dumb (an editor's shell buffer): the same text on a terminal, in the
+    terminal's own colours."""
+    for setting in ('NO_COLOR=1', 'env -u NO_COLOR TERM=dumb'):
+        pane = e2e.Pane(setting + ' ' + program + ' 1 -5 6')
+        try:
+            header = '(x%s-5x+6) = ' % SQUARE
+            screen = pane.wait_for_text(header + '(x-2)(x-3)')
+            check(pane.exit_status() == 0, '%s: exit status %d' % (setting, pane.exit_status()))
+            for row in (i for i, text in enumerate(screen.texts()) if text.startswith(header)):
+                coloured = {cell[1] for cell in screen.rows[row]} - {e2e.DEFAULT[0]}
+                check(not coloured, '%s: row %d has colours %r' % (setting, row + 1, coloured))
+        finally:
+            pane.close()
 
 
 CASES = {
