@@ -19,13 +19,12 @@ namespace {
 constexpr std::string_view program_name = "quintoravela";
 constexpr std::string_view program_version = QV_VERSION;
 
-constexpr std::string_view usage =
-    "uso: quintoravela              il programma interattivo\n"
-    "     quintoravela A B C        scompone il trinomio A·x²+B·x+C\n"
-    "     quintoravela -            un trinomio per riga dallo standard input: A B C\n"
-    "     quintoravela --example    scompone un trinomio estratto a caso\n"
-    "     quintoravela --help       mostra questo aiuto\n"
-    "     quintoravela --version    mostra la versione\n";
+// The usage's lines: how the program is started, then one line per option of the table.
+constexpr std::string_view usage_first = "uso: ";
+constexpr std::string_view usage_indent = "     ";
+constexpr std::size_t usage_name_width = 13;
+constexpr std::string_view usage_interactive = "il programma interattivo";
+constexpr std::string_view usage_coefficients = "scompone il trinomio A·x²+B·x+C";
 
 constexpr std::string_view help_details =
     "\n"
@@ -46,8 +45,6 @@ constexpr std::size_t longest_line_bytes = 4 * longest_typed_line;
 constexpr std::size_t input_piece = 1 << 16;
 // U+FEFF in UTF-8.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-constexpr std::array<std::string_view, 4> options = {"--help", "--version", "--example", "-"};
 
 // A text from outside (an argument, the system's words for a failure) in a message: every
 // control character, C0, DEL and C1 alike, and every byte that is no part of a UTF-8 character
@@ -82,9 +79,11 @@ void print_message(OutputStream& error, std::string_view message) {
   error.flush();
 }
 
+std::string usage_text();
+
 int usage_error(OutputStream& error, std::string_view message) {
   print_message(error, message);
-  error.write(usage);
+  error.write(usage_text());
   error.flush();
   return exit_usage_error;
 }
@@ -178,12 +177,7 @@ int finished(StandardStreams streams, int status) {
   return exit_write_error;
 }
 
-bool is_option(std::string_view argument) {
-  for (std::string_view option : options) {
-    if (argument == option) return true;
-  }
-  return false;
-}
+const CommandLineOption* option_named(std::string_view argument);
 
 // "-" and then anything but what starts a number ("-5", "-.5"): an option, known or not.
 bool looks_like_option(std::string_view argument) {
@@ -193,7 +187,9 @@ bool looks_like_option(std::string_view argument) {
 
 int factor_arguments(const std::vector<std::string>& arguments, StandardStreams streams) {
   for (const std::string& argument : arguments) {
-    if (is_option(argument)) return usage_error(streams.error, "l'opzione " + argument + " va data da sola");
+    if (option_named(argument) != nullptr) {
+      return usage_error(streams.error, "l'opzione " + argument + " va data da sola");
+    }
     if (looks_like_option(argument)) return usage_error(streams.error, "opzione sconosciuta: " + printable(argument));
   }
   if (arguments.size() != 3) {
@@ -311,7 +307,7 @@ Fields blank_separated_fields(std::string_view line) {
 // Lines holding only blanks are passed over; any other line that gives no trinomial is named
 // on standard error and the others are factored all the same. A failed write stops the reading
 // at once; a failed read ends the command after the lines before it were answered.
-int factor_input_lines(StandardStreams streams) {
+int factor_input_lines(StandardStreams streams, const Clock&) {
   bool all_factored = true;
   ResultPrinter printer(streams.output);
   LineReader reader(streams.input, streams.output);
@@ -363,7 +359,48 @@ int factor_example(StandardStreams streams, const Clock& clock) {
   return finished(streams, factored ? exit_success : exit_not_factored);
 }
 
+int print_help(StandardStreams streams, const Clock&) {
+  streams.output.write(usage_text());
+  streams.output.write(help_details);
+  return finished(streams, exit_success);
+}
+
+int print_version(StandardStreams streams, const Clock&) {
+  streams.output.write(std::string(program_name) + " " + std::string(program_version) + "\n");
+  return finished(streams, exit_success);
+}
+
+// Every option, in the order the usage lists them. Each is given alone; an argument that looks
+// like an option and is none of these is an unknown option.
+constexpr std::array<CommandLineOption, 4> option_table = {{
+    {"-", "un trinomio per riga dallo standard input: A B C", factor_input_lines},
+    {"--example", "scompone un trinomio estratto a caso", factor_example},
+    {"--help", "mostra questo aiuto", print_help},
+    {"--version", "mostra la versione", print_version},
+}};
+
+const CommandLineOption* option_named(std::string_view argument) {
+  const auto* row = std::find_if(option_table.begin(), option_table.end(),
+                                 [argument](const CommandLineOption& option) { return option.name == argument; });
+  return row != option_table.end() ? row : nullptr;
+}
+
+void append_usage_line(std::string& usage, std::string_view start, std::string_view name, std::string_view help) {
+  usage.append(start).append(program_name).append(" ").append(name);
+  usage.append(usage_name_width - std::min(name.size(), usage_name_width - 1), ' ').append(help).append("\n");
+}
+
+std::string usage_text() {
+  std::string usage;
+  append_usage_line(usage, usage_first, "", usage_interactive);
+  append_usage_line(usage, usage_indent, "A B C", usage_coefficients);
+  for (const CommandLineOption& option : option_table) append_usage_line(usage, usage_indent, option.name, option.help);
+  return usage;
+}
+
 }  // namespace
+
+std::span<const CommandLineOption> command_line_options() { return option_table; }
 
 bool colours_wanted(bool output_is_terminal, const char* no_color, const char* term) {
   const bool dumb_terminal = term != nullptr && std::string_view(term) == "dumb";
@@ -372,18 +409,7 @@ bool colours_wanted(bool output_is_terminal, const char* no_color, const char* t
 
 int run_command_line(const std::vector<std::string>& arguments, StandardStreams streams, const Clock& clock) {
   if (arguments.size() == 1) {
-    const std::string& option = arguments[0];
-    if (option == "--help") {
-      streams.output.write(usage);
-      streams.output.write(help_details);
-      return finished(streams, exit_success);
-    }
-    if (option == "--version") {
-      streams.output.write(std::string(program_name) + " " + std::string(program_version) + "\n");
-      return finished(streams, exit_success);
-    }
-    if (option == "--example") return factor_example(streams, clock);
-    if (option == "-") return factor_input_lines(streams);
+    if (const CommandLineOption* option = option_named(arguments[0])) return option->run(streams, clock);
   }
   return factor_arguments(arguments, streams);
 }

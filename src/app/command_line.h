@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,5 +70,14 @@ bool colours_wanted(bool output_is_terminal, const char* no_color, const char* t
 // The program for its arguments (without the program's own name; at least one). The run-time
 // state and the floating-point mode must be set up. Returns the exit status.
 int run_command_line(const std::vector<std::string>& arguments, StandardStreams streams, const Clock& clock);
+
+// One row of the table of options, from which the parser, the usage and the dispatch are all
+// built: the option as typed, its line in the usage, and what it does (its exit status).
+struct CommandLineOption {
+  std::string_view name;
+  std::string_view help;
+  int (*run)(StandardStreams streams, const Clock& clock);
+};
+std::span<const CommandLineOption> command_line_options();
 
 }  // namespace qv

@@ -189,6 +189,25 @@ TEST_F(CommandLine, UsageErrorsSayWhatIsWrongThenTheUsageAndPrintNothing) {
   }
 }
 
+// The parser, the usage and the dispatch are built from the one table: every row is listed in
+// the usage with its help, is known to the parser wherever it stands, and runs.
+TEST_F(CommandLine, EveryOptionOfTheTableIsListedKnownAndRun) {
+  const Outcome help = run({"--help"});
+  ASSERT_FALSE(command_line_options().empty());
+  for (const CommandLineOption& option : command_line_options()) {
+    const std::string name(option.name);
+    SCOPED_TRACE(name);
+    const std::string line = "quintoravela " + name + std::string(13 - name.size(), ' ') + std::string(option.help) + "\n";
+    EXPECT_NE(help.output.find(line), std::string::npos) << help.output;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{name, "1"}, {"1", "2", name}}) {
+      EXPECT_EQ(run(arguments).error.rfind("quintoravela: l'opzione " + name + " va data da sola\n", 0), 0u);
+    }
+    const Outcome alone = run({name}, "2 4 2\n");
+    EXPECT_NE(alone.status, exit_usage_error);
+    EXPECT_NE(alone.output, "");
+  }
+}
+
 TEST_F(CommandLine, NegativeCoefficientsAreNotOptions) {
   const Outcome result = run({"-6", "-5", "-1"});
   EXPECT_EQ(result.status, 0);

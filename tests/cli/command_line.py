@@ -317,6 +317,35 @@ def help_and_version(_):
     expect(['--version'], 0, ('quintoravela %s\n' % VERSION).encode())
 
 
+def manual_page_sections(path):
+    """The manual page's sections by name, each a list of its lines, with \\- read as -."""
+    sections = {}
+    lines_of_section = None
+    with open(path, encoding='utf-8') as page:
+        for line in page.read().replace('\\-', '-').splitlines():
+            if line.startswith('.SH '):
+                lines_of_section = sections.setdefault(line[4:].strip('"'), [])
+            elif lines_of_section is not None:
+                lines_of_section.append(line)
+    return sections
+
+
+def manual_page_options(_):
+    """The manual page names the options of --help's usage, made from the program's table of
+    options: each one under OPTIONS, in the usage's order, and in the SYNOPSIS; none besides."""
+    usage = run('--help').stdout.decode('utf-8').split('\n\n')[0].splitlines()
+    named = [line.split('quintoravela ', 1)[1].split()[0] for line in usage]
+    table = [name for name in named if name.startswith('-')]
+    check(table, 'no option in the usage %r' % usage)
+    sections = manual_page_sections(os.path.join(HERE, '..', '..', 'doc', 'quintoravela.1'))
+    options = sections['OPTIONS']
+    described = [options[i + 1].split()[1] for i, line in enumerate(options[:-1])
+                 if line == '.TP' and options[i + 1].startswith('.B -')]
+    check(described == table, 'OPTIONS describes %r, the table has %r' % (described, table))
+    synopsis = [word for line in sections['SYNOPSIS'] for word in line.split() if word.startswith('-')]
+    check(sorted(synopsis) == sorted(table), 'the SYNOPSIS names %r, the table has %r' % (synopsis, table))
+
+
 def usage_errors(_):
     """Exit 2, one line saying what is wrong, then the usage; nothing on standard output."""
     cases = [
@@ -392,6 +421,7 @@ CASES = {
     'terminal_hangup': terminal_hangup,
     'help_and_version': help_and_version,
     'usage_errors': usage_errors,
+    'manual_page_options': manual_page_options,
     'example': example,
     'terminal_colours': terminal_colours,
     'terminal_without_colour': terminal_without_colour,
