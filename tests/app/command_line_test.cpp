@@ -117,6 +117,8 @@ TEST_F(CommandLine, ArgumentsAreReadAsTypedLines) {
       {{"9223372036854775807", "1", "0"}, {"-8", "1", "0"}},
       {{"1", "18446744073709551617", "2"}, {"1", "0", "2"}},
       {{"1", "-3", "20000000000000000001"}, {"1", "-3", "-2147483648"}},
+      // The exponent stops at 9999 before the point's place counts: 10^8, as the manual says.
+      {{"0." + std::string(9990, '0') + "1E10000", "1", "0"}, {"100000000", "1", "0"}},
       // Radix literals: 16, 32 or 64 bits by their digits and suffix.
       {{"&H8000", "1", "0"}, {"-32768", "1", "0"}},
       {{"&H8000&", "1", "0"}, {"32768", "1", "0"}},
