@@ -859,9 +859,10 @@ def gnu_screen_whole_window(pane):
     program = program_in_gnu_screen(pane)
     os.kill(program, signal.SIGTSTP)
     wait_until_stopped(pane, program, 'the program did not stop')
-    pane.tmux('resize-window', '-x', '110', '-y', '32')
+    # Larger: the new cells show screen's own colours until the program draws them.
+    pane.tmux('resize-window', '-x', '130', '-y', '40')
     open(pane.resume_file, 'w').close()
-    check_whole_window_in_program_colours(pane, 110, 32, 'after a stop, a resize and fg')
+    check_whole_window_in_program_colours(pane, 130, 40, 'after a stop, a resize and fg')
     expect_screen(pane, 'worked_1_-5_6')
     pane.keys('Escape')
     check(pane.exit_status() == 0, 'exit code %s, want 0' % pane.exit_status())
@@ -929,10 +930,13 @@ def ctrl_z_suspends(pane):
     wait_until_stopped(pane, program, 'Ctrl+Z did not stop the program')
     check(not os.path.exists(pane.status_file), 'Ctrl+Z ended the program')
     pane.check_modes_back()
+    # What the shell or another program shows meanwhile: fg must draw the whole screen again.
+    with open(pane.tty(), 'w') as terminal:
+        terminal.write('\x1b[H\x1b[2Jwhile stopped')
+    pane.wait_for_row(1, 'while stopped')
     open(pane.resume_file, 'w').close()
-    pane.wait_for(lambda s: s.text(3) == 'parametro a: 1' and s.text(4) == 'parametro b: -5',
-                  'the screen with the typed -5 after fg')
-    check(process_state(program) != 'T', 'the program is still stopped after fg')
+    pane.wait_for(lambda s: s.text(3) == 'parametro a: 1' and s.text(4) == 'parametro b: -5' and
+                  s.text(0).startswith('Scomposizione'), 'the screen with the typed -5 after fg')
     pane.keys('Enter')
     pane.wait_for_row(6, 'parametro c:')
     pane.type('6')
