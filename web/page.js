@@ -5,7 +5,12 @@
 (function () {
   'use strict';
 
-  const PROGRAM = 'quintoravela.js'; // the program with its WebAssembly inside: works from disk too
+  // The program's files, named by their content (web/pack_page.py writes the names): this page
+  // only ever runs the program of its own build.
+  const PROGRAM = '@PROGRAM_SCRIPT@';
+  const PROGRAM_WASM = '@PROGRAM_WASM@';
+  const PROGRAM_DISK = '@PROGRAM_DISK@'; // the WebAssembly as a script, for the page opened from disk
+  const BUILD = '@BUILD@';
   const page = document.querySelector('main');
   const consoleArea = document.getElementById('console');
   const screen = document.getElementById('screen');
@@ -303,34 +308,48 @@
 
   let running = false;
   let program = null; // the running program's module, once it is ready
-  let loading = null; // the program's script being loaded
+  let loading = null; // the program's factory and compiled WebAssembly being loaded
 
   // A download of the program that failed, in words for the page.
   class NotLoaded extends Error {}
 
-  // The program's text: fetched when served, so that a failure can say why; from disk only a
-  // script element can read it (fetch cannot read file: addresses in every browser).
-  function programText() {
-    return fetch(PROGRAM).then((response) => {
+  // Served, the program's files are fetched, so that a failure can say why; from disk only script
+  // elements can read them (fetch cannot read file: addresses in every browser).
+  const served = location.protocol !== 'file:';
+  const loadingNote = document.getElementById('loading');
+  const progress = document.getElementById('progress');
+
+  // The first download of each file was started by the page's head; a retry starts another.
+  function download(file) {
+    const early = self.quintoravelaDownloads && self.quintoravelaDownloads[file];
+    if (early) delete self.quintoravelaDownloads[file];
+    return (early || fetch(file)).then((response) => {
       if (!response.ok) throw new NotLoaded('il server risponde ' + response.status + ' ' + response.statusText + '.');
-      keepForOffline(response.clone());
-      return response.text().catch(() => { throw new NotLoaded('lo scaricamento si è interrotto.'); });
+      keepForOffline(file, response.clone());
+      return response;
     }, () => {
       throw new NotLoaded(navigator.onLine === false ? 'non c’è connessione.' : 'il server non risponde.');
     });
   }
 
-  function runScript(script) {
+  function interrupted(error) {
+    throw error instanceof WebAssembly.CompileError ? new NotLoaded(PROGRAM_WASM + ' non contiene il programma.')
+                                                    : new NotLoaded('lo scaricamento si è interrotto.');
+  }
+
+  // Resolves with what the script defines (read by defines()).
+  function runScript(script, file, defines) {
     return new Promise((resolve, reject) => {
       const defined = () => {
-        if (typeof createQuintoravela === 'function') resolve(createQuintoravela);
-        else reject(new NotLoaded(PROGRAM + ' non contiene il programma.'));
+        const value = defines();
+        if (value) resolve(value);
+        else reject(new NotLoaded(file + ' non contiene il programma.'));
       };
       if (script.src) {
         script.onload = defined;
         script.onerror = () => {
           script.remove();
-          reject(new NotLoaded('manca il file ' + PROGRAM + ' accanto a questa pagina.'));
+          reject(new NotLoaded('manca il file ' + file + ' accanto a questa pagina.'));
         };
         document.body.appendChild(script);
       } else {
@@ -340,23 +359,63 @@
     });
   }
 
-  // The program's factory; a failed download is tried again at the next start.
-  function programFactory() {
-    if (typeof createQuintoravela === 'function') return Promise.resolve(createQuintoravela);
-    if (!loading) {
+  function fromDisk(file, defines) {
+    const script = document.createElement('script');
+    script.src = file;
+    return runScript(script, file, defines);
+  }
+
+  // emscripten's factory of the program.
+  function programScript() {
+    const factory = () => typeof createQuintoravela === 'function' && createQuintoravela;
+    if (factory()) return Promise.resolve(factory());
+    if (!served) return fromDisk(PROGRAM, factory);
+    return download(PROGRAM).then((response) => response.text().catch(interrupted)).then((text) => {
       const script = document.createElement('script');
-      if (location.protocol === 'file:') {
-        script.src = PROGRAM;
-        loading = runScript(script);
-      } else {
-        loading = programText().then((text) => {
-          script.textContent = text;
-          return runScript(script);
-        });
-      }
+      script.textContent = text;
+      return runScript(script, PROGRAM, factory);
+    });
+  }
+
+  // The WebAssembly, compiled while it arrives, its arrival shown by the progress bar.
+  function compiledProgram() {
+    if (!served) {
+      return fromDisk(PROGRAM_DISK, () => self.quintoravelaWasm)
+          .then((text) => WebAssembly.compile(Uint8Array.from(atob(text), (character) => character.charCodeAt(0))));
+    }
+    return download(PROGRAM_WASM).then((response) => {
+      if (!response.body || typeof TransformStream !== 'function') return response.arrayBuffer().then(WebAssembly.compile);
+      const total = Number(response.headers.get('Content-Length')) || 0;
+      let received = 0;
+      const counted = response.body.pipeThrough(new TransformStream({
+        transform(chunk, controller) {
+          received += chunk.byteLength;
+          if (total) progress.value = Math.min(1, received / total);
+          controller.enqueue(chunk);
+        },
+      }));
+      return WebAssembly.compileStreaming(new Response(counted, {headers: {'Content-Type': 'application/wasm'}}));
+    }).catch((error) => { throw error instanceof NotLoaded ? error : interrupted(error); });
+  }
+
+  // The program's factory and its compiled WebAssembly, both kept for every new start; a failed
+  // download is tried again at the next start.
+  function programFactory() {
+    if (!loading) {
+      loadingNote.hidden = false;
+      progress.removeAttribute('value');
+      loading = Promise.all([programScript(), compiledProgram()]);
       loading.catch(() => { loading = null; });
     }
     return loading;
+  }
+
+  // emscripten's hook: the instance made from the page's own compiled WebAssembly.
+  function instantiate(compiled) {
+    return (imports, receive) => {
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)).catch(failed);
+      return {};
+    };
   }
 
   function offer(text, button) {
@@ -374,6 +433,7 @@
   function failed(error) {
     running = false;
     program = null;
+    loadingNote.hidden = true;
     console.error(error);
     offer((error instanceof NotLoaded ? 'Non riesco a scaricare il programma: ' : 'Il programma non è partito: ') +
           error.message, 'Riprova');
@@ -391,26 +451,56 @@
     const pageSide = {nextKey, keyArrival, setSize, setRow, setCursor, ended,
                       setTitle: (title) => { document.title = title; }};
     programFactory()
-        .then((create) => create({page: pageSide}))
-        .then((module) => { if (running) program = module; })
+        .then(([create, compiled]) => create({page: pageSide, instantiateWasm: instantiate(compiled)}))
+        .then((module) => {
+          loadingNote.hidden = true;
+          if (running) program = module;
+          keepPage();
+        })
         .catch(failed);
   }
 
   again.addEventListener('click', start);
 
-  // After one visit the page works without a connection, and can be installed: the page stores
-  // its files as it loads them (the program from its own download, the rest from the browser's
-  // cache: nothing is downloaded twice), and sw.js serves them from the store.
-  const STORE = 'quintoravela';
+  // After one visit the page works without a connection, and can be installed: sw.js keeps this
+  // build's files. On the first visit the page hands it the program as downloaded (nothing is
+  // downloaded twice), once the program runs (the first prompt waits for nothing else).
+  const workers = 'serviceWorker' in navigator && 'caches' in window ? navigator.serviceWorker : null;
+  const hadWorker = workers !== null && workers.controller !== null;
+  const kept = [];
+  let registered = false;
+  const updateOffer = document.querySelector('#update > span');
 
-  function keepForOffline(program) {
-    if (!('serviceWorker' in navigator) || !('caches' in window) || navigator.serviceWorker.controller) return;
-    const others = ['./', 'manifest.webmanifest', 'icon.svg'].map((file) => new Request(file, {cache: 'force-cache'}));
-    Promise.resolve().then(() => caches.open(STORE)) // a private window may refuse the store at once
-        .then((store) => Promise.all([store.put(PROGRAM, program), store.addAll(others)]))
-        .then(() => navigator.serviceWorker.register('sw.js'))
+  function keepForOffline(file, response) {
+    if (!workers || hadWorker) return;
+    kept.push(Promise.resolve().then(() => caches.open('quintoravela-' + BUILD)) // a private window may refuse it
+        .then((store) => store.put(file, response)));
+  }
+
+  function keepPage() {
+    if (!served || !workers || registered) return;
+    registered = true;
+    Promise.all(kept)
+        .then(() => workers.register('sw.js', {updateViaCache: 'none'}))
+        .then(watchForUpdates)
         .catch((error) => console.warn('not kept for use offline:', error));
   }
+
+  // A newer build, once installed, takes over (this page has its own program in memory), and the
+  // page offers to reload into it; the next load is the new build.
+  function watchForUpdates(registration) {
+    const takeOver = (worker) => {
+      if (!worker) return;
+      const ask = () => { if (worker.state === 'installed') worker.postMessage('take over'); };
+      worker.addEventListener('statechange', ask);
+      ask();
+    };
+    takeOver(registration.waiting || registration.installing);
+    registration.addEventListener('updatefound', () => takeOver(registration.installing));
+    workers.addEventListener('controllerchange', () => { if (hadWorker) updateOffer.hidden = false; });
+  }
+
+  document.getElementById('reload').addEventListener('click', () => location.reload());
 
   setSize(columns, rows);
   start();

@@ -9,9 +9,14 @@ or, with --engine, in Firefox ESR or WebKitGTK (first prompts only).
   for a first visit (fresh browser profile) and for reloads;
 - typed ahead: a number of whole passes typed in one go, key by key, before the program has read
   any of them; the time until the last pass's screen shows, and whether every pass was kept;
-- idle: the renderer's processor time and the page's task time while it waits at a prompt.
+- idle: the renderer's processor time and the page's task time while it waits at a prompt;
+- slow connection (Chromium's network emulation, 1.6 Mbit/s down and up, 150 ms round trip; a
+  first visit in a fresh profile): when the page first shows and announces something (a live
+  region with text, or the prompt), the first prompt, and the bytes the server sent for the
+  whole first visit (the offline worker's downloads included) until the page is quiet.
 """
 import argparse
+import http.server
 import os
 import statistics
 import sys
@@ -81,6 +86,67 @@ def idle(folder, seconds):
         page.close()
 
 
+SLOW = {'offline': False, 'latency': 150, 'downloadThroughput': 1600 * 1000 / 8, 'uploadThroughput': 1600 * 1000 / 8}
+
+# The first moment something is shown and announced: a live region (role status, alert or log,
+# or aria-live) with visible text, or the prompt.
+FIRST_SHOWN = r'''
+(() => {
+  window.qvShown = null;
+  const seen = () => {
+    const screen = document.getElementById('screen');
+    if (screen && screen.textContent.includes('parametro a:')) return true;
+    return Array.from(document.querySelectorAll('[role=status], [role=alert], [aria-live]')).some(
+        (region) => region.innerText.trim() !== '');
+  };
+  const watch = new MutationObserver(() => {
+    if (window.qvShown === null && seen()) {
+      window.qvShown = performance.now();
+      watch.disconnect();
+    }
+  });
+  watch.observe(document, {subtree: true, childList: true, characterData: true, attributes: true});
+})();
+'''
+
+
+class CountingHandler(web_e2e.QuietHandler):
+    """The test server's handler, adding up the bytes it sends (headers and bodies)."""
+
+    def setup(self):
+        super().setup()
+        sent, write = self.server, self.wfile.write
+
+        def counted(data):
+            sent.bytes_sent += len(data)
+            return write(data)
+        self.wfile.write = counted
+
+
+def slow_first_visit(folder):
+    web_e2e.QuietHandler, plain = CountingHandler, web_e2e.QuietHandler
+    try:
+        page = web_e2e.Page(folder)
+    finally:
+        web_e2e.QuietHandler = plain
+    try:
+        page.server.bytes_sent = 0
+        page.browser.call('Network.emulateNetworkConditions', SLOW)
+        page.browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': FIRST_SHOWN})
+        page.open()
+        prompt = page.evaluate('window.qvTest.firstPrompt')
+        shown = page.evaluate('window.qvShown')
+        # Quiet: the offline worker is in charge, and then no request for a whole second.
+        page.evaluate('navigator.serviceWorker.ready.then(() => true)')
+        count = -1
+        while count != len(page.server.requested):
+            count = len(page.server.requested)
+            time.sleep(1)
+        return shown, prompt, page.server.bytes_sent, list(page.server.requested)
+    finally:
+        page.close()
+
+
 def describe(values):
     return 'median %.0f ms, min %.0f, max %.0f (%d runs)' % (statistics.median(values), min(values), max(values),
                                                               len(values))
@@ -93,9 +159,19 @@ def main():
     parser.add_argument('--passes', type=int, default=20)
     parser.add_argument('--idle-seconds', type=float, default=10)
     parser.add_argument('--engine', choices=web_e2e.ENGINES, default='chromium')
+    parser.add_argument('--slow-only', action='store_true', help='only the first visits on a slow connection')
     options = parser.parse_args()
     sizes = {name: os.path.getsize(os.path.join(options.page, name)) for name in sorted(os.listdir(options.page))}
     print('sizes: %s; in all %d bytes' % (sizes, sum(sizes.values())))
+    if options.engine == 'chromium':
+        visits = [slow_first_visit(options.page) for _ in range(options.starts if options.slow_only else 3)]
+        for shown, prompt, sent, requested in visits:
+            print('slow connection, first visit: shown and announced at %s ms, first prompt %.0f ms, '
+                  '%d bytes sent by the server; requests %s' % ('%.0f' % shown if shown is not None else 'never',
+                                                              prompt, sent, requested))
+        print('slow connection, first prompt: %s' % describe([prompt for _, prompt, _, _ in visits]))
+        if options.slow_only:
+            return 0
     cold, warm = first_prompts(options.page, options.starts, options.engine)
     print('%s, first prompt, first visit: %s' % (options.engine, describe(cold)))
     print('%s, first prompt, reload:      %s' % (options.engine, describe(warm)))

@@ -16,6 +16,7 @@ import collections
 import functools
 import http.server
 import os
+import re
 import sys
 import threading
 import time
@@ -33,7 +34,15 @@ from script_driver import SKIP, Failure, argument_parser, check, run_cases  # no
 
 WAIT = 10.0
 # The page's files: the program (its WebAssembly inside), the offline worker, the manifest, the icon.
-PAGE_FILES = ('index.html', 'quintoravela.js', 'sw.js', 'manifest.webmanifest', 'icon.svg')
+PAGE_FILES = ('index.html', 'sw.js', 'manifest.webmanifest', 'icon.svg')
+# The program's files are named by their content: its script, its WebAssembly, and the
+# WebAssembly as a script for the page opened from disk.
+PROGRAM_FILE = re.compile(r'^quintoravela\.[0-9a-f]{12}\.(js|wasm|wasm\.js)$')
+
+
+def program_files(folder):
+    """{'js': name, 'wasm': name, 'wasm.js': name} of the page's program."""
+    return {PROGRAM_FILE.match(name).group(1): name for name in os.listdir(folder) if PROGRAM_FILE.match(name)}
 ENGINES = ('chromium', 'firefox', 'webkit')
 
 # --- Keys as a US keyboard types them --------------------------------------------------------
@@ -573,7 +582,9 @@ def served_alone(page):
     strangers = [url for url in requests if not url.startswith(page.origin + '/')]
     check(not strangers, 'requests elsewhere: %s' % strangers)
     names = {url[len(page.origin) + 1:] or 'index.html' for url in requests}
-    check(names <= set(PAGE_FILES) and {'index.html', 'quintoravela.js'} <= names, 'requested %s' % sorted(names))
+    program = program_files(page.folder)
+    check(names <= set(PAGE_FILES) | set(program.values()) and {'index.html', program['js'], program['wasm']} <= names,
+          'requested %s' % sorted(names))
 
 
 def idle(page):
@@ -599,7 +610,7 @@ def idle(page):
 
 def size_budget(folder):
     """Everything the page is made of, the program, offline worker and manifest included: at most 300 kB."""
-    sizes = {name: os.path.getsize(os.path.join(folder, name)) for name in PAGE_FILES}
+    sizes = {name: os.path.getsize(os.path.join(folder, name)) for name in PAGE_FILES + tuple(program_files(folder).values())}
     print('sizes: %s; in all %d bytes' % (sizes, sum(sizes.values())))
     check(sum(sizes.values()) <= 300 * 1000, 'over 300 kB')
 
@@ -626,9 +637,6 @@ def fits_the_window(page):
               'row 4 changed at %d x %d' % (width, height))
 
 
-PROGRAM_FILES = ('/quintoravela.js', '/quintoravela.wasm')  # the program, with its WebAssembly inside or beside
-
-
 def one_download_per_load(page):
     """The program is downloaded once per load, exactly once on the first: a first visit and two
     reloads, after which nothing at all is downloaded twice in one load. (On the first visit an
@@ -646,9 +654,11 @@ def one_download_per_load(page):
         loads.append(collections.Counter(page.server.requested[before:]))
         print('%s: first prompt after %.0f ms; requests %s' % ('first load' if load == 0 else 'reload',
                                                                page.first_prompt(), dict(loads[-1])))
-    check(loads[0]['/quintoravela.js'] == 1, 'the first load asked for the program %d times' % loads[0]['/quintoravela.js'])
+    program = ['/' + program_files(page.folder)[kind] for kind in ('js', 'wasm')]
+    for path in program:
+        check(loads[0][path] == 1, 'the first load asked for %s %d times' % (path, loads[0][path]))
     for number, load in enumerate(loads):
-        twice = {path: count for path, count in load.items() if count > 1 and (number > 0 or path in PROGRAM_FILES)}
+        twice = {path: count for path, count in load.items() if count > 1 and (number > 0 or path in program)}
         check(not twice, 'load %d downloaded more than once: %s' % (number + 1, twice))
 
 
@@ -821,7 +831,8 @@ def offline(page):
                         'new Promise((resolve) => setTimeout(resolve, %d, false))])' % (WAIT * 1000)),
           'no service worker took the page within %gs' % WAIT)
     page.wait_for(lambda screen, state: page.evaluate(
-        "caches.open('quintoravela').then((c) => c.keys()).then((k) => k.length)") >= 4, 'the stored files')
+        "caches.keys().then((names) => names.length === 1 ? caches.open(names[0]) : null)"
+        ".then((c) => c ? c.keys() : []).then((k) => k.length)") >= 4, 'the stored files')
     errors = page.browser.call('Page.getInstallabilityErrors')['installabilityErrors']
     check(not errors, 'not installable: %s' % errors)
     page.stop_server()
@@ -834,7 +845,7 @@ def offline(page):
 def download_retry(page):
     """A failed download of the program is not final: the page says what went wrong, and Enter
     tries again."""
-    page.server.failures['/quintoravela.js'] = 1
+    page.server.failures['/' + program_files(page.folder)['js']] = 1
     page.navigate(page.origin + '/')
     _, state = page.wait_for(lambda screen, state: state['ended'], 'the failure shown')
     why = page.evaluate("document.getElementById('why').textContent")
@@ -906,7 +917,8 @@ def main():
         return 0
     if not options.page:
         parser.error('--page is required')
-    if not all(os.path.exists(os.path.join(options.page, name)) for name in PAGE_FILES):
+    if not all(os.path.exists(os.path.join(options.page, name)) for name in PAGE_FILES) or \
+            len(program_files(options.page)) != 3:
         print('no page built in %s: browser tests skipped' % options.page)
         return SKIP
     names = options.case or list(known)
