@@ -123,8 +123,8 @@ PosixTerminal::PosixTerminal(TerminalStreams streams, TerminalSize size)
   const bool clear_keeps_rows = erasing_keeps_the_screen_in_scrollback(std::getenv("VTE_VERSION"), std::getenv("TERM"),
                                                                        std::getenv("STY"), std::getenv("TMUX"));
   const int line_feeds = clear_keeps_rows ? 0 : std::max(size.rows - 1, 0);
-  outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(cursor_colour_on) + std::string(protocol_query) +
-              std::string(static_cast<std::size_t>(line_feeds), '\n');
+  outgoing_ = std::string(push_title) + std::string(paste_on) + std::string(cursor_colour_on) +
+              std::string(protocol_query) + std::string(static_cast<std::size_t>(line_feeds), '\n');
 }
 
 PosixTerminal::~PosixTerminal() { restore(); }

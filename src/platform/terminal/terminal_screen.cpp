@@ -42,7 +42,8 @@ std::string cursor_position(int column, int row) {
 
 // The SGR parameters of an attribute's two colours.
 std::string colour_parameters(int attribute) {
-  return std::to_string(sgr_foreground(foreground(attribute))) + ';' + std::to_string(sgr_background(background(attribute)));
+  return std::to_string(sgr_foreground(foreground(attribute))) + ';' +
+         std::to_string(sgr_background(background(attribute)));
 }
 
 std::string cursor_forward(int count) {
@@ -136,7 +137,8 @@ void TerminalScreen::draw_margin(std::uint8_t attribute, std::string& out) {
 
 TerminalSize TerminalScreen::view_size(const MemoryConsole& model) const {
   const Rect window = model.window();
-  return {std::min(size_.columns, window.right - window.left + 1), std::min(size_.rows, window.bottom - window.top + 1)};
+  return {std::min(size_.columns, window.right - window.left + 1),
+          std::min(size_.rows, window.bottom - window.top + 1)};
 }
 
 TerminalScreen::BlankTail TerminalScreen::blank_tail(const MemoryConsole& model, int begin, int end) const {
@@ -144,9 +146,10 @@ TerminalScreen::BlankTail TerminalScreen::blank_tail(const MemoryConsole& model,
   BlankTail tail{end, 0, std::nullopt, 0};
   if (begin == end || !is_blank(cell_at(end - 1))) return tail;
   tail.background = background(cell_at(end - 1).attribute);
-  while (tail.from > begin && is_blank(cell_at(tail.from - 1)) && background(cell_at(tail.from - 1).attribute) == tail.background) {
-    --tail.from;
-  }
+  const auto continues_tail = [&](int i) {
+    return is_blank(cell_at(i)) && background(cell_at(i).attribute) == tail.background;
+  };
+  while (tail.from > begin && continues_tail(tail.from - 1)) --tail.from;
   for (int i = tail.from; i < end; ++i) {
     if (shows(i % view_columns_, i / view_columns_, cell_at(i))) continue;
     if (!tail.first_changed) tail.first_changed = i;
