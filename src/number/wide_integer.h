@@ -1,9 +1,11 @@
 #pragma once
-// Unsigned 128-bit integers, only as far as the extended real and the factor search need them:
-// the full product of two 64-bit integers and the division of a 128-bit integer by a 64-bit one.
+// 128-bit integers, only as far as the extended real, the factor search and the worked steps need
+// them: the full product of two 64-bit integers, the division of a 128-bit integer by a 64-bit
+// one, signed sums of products and the integer square root.
 // The portable versions serve every compiler; where the compiler has a 128-bit type of its own,
 // the same operations use it.
 #include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 
@@ -94,5 +96,55 @@ constexpr QuotientAndRemainder divide(Uint128 dividend, std::uint64_t divisor) {
 }
 
 #endif
+
+// A signed integer of up to 128 bits as sign and magnitude: b² - 4ac and its two terms, exact for
+// 64-bit factors. Zero is never negative, so equal values compare equal.
+struct WideSigned {
+  bool negative = false;
+  Uint128 magnitude;
+  friend constexpr bool operator==(const WideSigned&, const WideSigned&) = default;
+};
+
+constexpr std::uint64_t magnitude_of(std::int64_t x) {
+  return x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+}
+
+constexpr WideSigned wide_value(std::int64_t x) { return {x < 0, {0, magnitude_of(x)}}; }
+
+// x·y exactly, for every pair of 64-bit values.
+constexpr WideSigned wide_product(std::int64_t x, std::int64_t y) {
+  const Uint128 size = full_product(magnitude_of(x), magnitude_of(y));
+  return {size != Uint128{} && (x < 0) != (y < 0), size};
+}
+
+// x + y exactly; both magnitudes must be below 2^127.
+constexpr WideSigned operator+(WideSigned x, WideSigned y) {
+  if (x.negative == y.negative) return {x.negative, x.magnitude + y.magnitude};
+  if (x.magnitude >= y.magnitude) {
+    const Uint128 size = x.magnitude - y.magnitude;
+    return {x.negative && size != Uint128{}, size};
+  }
+  return {y.negative, y.magnitude - x.magnitude};
+}
+
+constexpr WideSigned operator-(WideSigned x) { return {!x.negative && x.magnitude != Uint128{}, x.magnitude}; }
+constexpr WideSigned operator-(WideSigned x, WideSigned y) { return x + -y; }
+
+// The remainder of x divided by a divisor that is not 0: for any x, however large its high half.
+constexpr std::uint64_t remainder_of(Uint128 x, std::uint64_t divisor) {
+  return divide({x.high % divisor, x.low}, divisor).remainder;
+}
+
+// The largest k with k² <= d; d must be below 2^126. Exact on every platform: the
+// floating-point root is only a first guess, one Newton step and the loops make it exact.
+inline std::uint64_t square_root_floor(Uint128 d) {
+  if (d == Uint128{}) return 0;
+  auto k = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(d.high) * 0x1p64 + static_cast<double>(d.low)));
+  if (k == 0) k = 1;
+  if (d.high < k) k = (k + divide(d, k).quotient) / 2;  // both below 2^63: no overflow
+  while (full_product(k, k) > d) --k;
+  while (full_product(k + 1, k + 1) <= d) ++k;
+  return k;
+}
 
 }  // namespace qv
