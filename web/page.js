@@ -79,22 +79,25 @@
   }
 
   // The smallest text: on a touch screen the 80 columns scroll sideways rather than shrink below
-  // what a phone can show readably; elsewhere they shrink further to fit a narrow window.
+  // what a phone can show readably; elsewhere they shrink further to fit a narrow window, but never
+  // below 8 px times the zoom: zooming in (which raises the device pixel ratio) is asking for
+  // larger text, and from 200% on the console keeps the page's usual size and scrolls instead.
   const touchScreen = window.matchMedia('(pointer: coarse)');
 
   // The console as large as the page's usual text at most (so that zooming in enlarges it, as on
   // any page) and small enough for the window, down to the smallest text. Fonts advance by whole
-  // pixels in some engines, so the size is checked against the width laid out at that size.
+  // pixels in some engines, so the size is checked against the width laid out at that size: the
+  // console's whole width, which its box clips where the columns scroll.
   function fit() {
     const view = document.documentElement;
     const largest = parseFloat(getComputedStyle(view).fontSize) || 16;
-    const smallest = Math.min(largest, touchScreen.matches ? 12 : 8);
+    const smallest = Math.min(largest, touchScreen.matches ? 12 : 8 * (window.devicePixelRatio || 1));
     let size = largest;
     for (let tries = 0; tries < 10; ++tries) {
       consoleArea.style.fontSize = size + 'px';
       const whole = page.getBoundingClientRect();
       const box = consoleArea.getBoundingClientRect();
-      const scale = Math.min((view.clientWidth - (whole.width - box.width)) / box.width,
+      const scale = Math.min((view.clientWidth - (whole.width - box.width)) / consoleArea.scrollWidth,
                              (view.clientHeight - (whole.height - box.height)) / box.height);
       if (scale >= 1 || size <= smallest) break;
       size = Math.max(smallest, Math.floor(size * Math.min(scale, 0.99) * 10) / 10);
@@ -109,37 +112,57 @@
 
   // --- What a screen reader hears -------------------------------------------------------------
 
-  // After each frame the rows the program wrote go to the log, once: not the row being edited
-  // (the cursor stayed on it; it is the line being typed), not a line that only moved (the
-  // screen scrolled), not a rule or a blank row.
+  // After each frame the lines the program wrote go to the log, once each: a line is the rows it
+  // wraps over (a row filled to its last column goes on in the next one). Not the line being
+  // edited (the cursor stayed in it; it is the line being typed), not a line that only moved (the
+  // screen scrolled, and its start may have gone), not a rule or a blank line. The program shows
+  // the page each screen that a clear would wipe unseen, so lines typed ahead are heard too.
   let frameQueued = false;
-  let spokenTexts = [];
+  let spokenLines = [];
   let spokenCursorRow = -1;
   const wordy = /[\p{L}\p{N}]/u;
   const longestLog = 200;
 
+  // The screen's lines: [first row, last row, text].
+  function screenLines() {
+    const lines = [];
+    for (let row = 0; row < rowTexts.length; ++row) {
+      const last = lines[lines.length - 1];
+      if (last && last[1] === row - 1 && rowTexts[row - 1].length >= columns) {
+        last[1] = row;
+        last[2] += rowTexts[row];
+      } else {
+        lines.push([row, row, rowTexts[row]]);
+      }
+    }
+    return lines;
+  }
+
   function frameChanged() {
     if (frameQueued) return;
     frameQueued = true;
-    queueMicrotask(frameShown);
+    queueMicrotask(() => { if (frameQueued) frameShown(); });
   }
 
   function frameShown() {
     frameQueued = false;
-    const before = new Set(spokenTexts);
-    for (let row = 0; row < rowTexts.length; ++row) {
-      const text = rowTexts[row];
-      if (text === spokenTexts[row] || !wordy.test(text)) continue;
-      if (row === cursorRow && row === spokenCursorRow) continue;
-      if (before.has(text)) continue;
+    const lines = screenLines();
+    const before = new Set(spokenLines);
+    // Only a line at the top can have lost its start.
+    const moved = (text, first) => before.has(text) ||
+        (first === 0 && spokenLines.some((line) => line.length > text.length && line.endsWith(text)));
+    for (const [first, last, text] of lines) {
+      if (!wordy.test(text) || moved(text, first)) continue;
+      if (cursorRow >= first && cursorRow <= last && spokenCursorRow >= first && spokenCursorRow <= last) continue;
       const line = document.createElement('p');
       line.textContent = text;
       spoken.appendChild(line);
     }
     while (spoken.childElementCount > longestLog) spoken.firstElementChild.remove();
-    spokenTexts = rowTexts.slice();
+    spokenLines = lines.map(([, , text]) => text);
     spokenCursorRow = cursorRow;
-    typed.textContent = rowTexts[cursorRow] || '';
+    const typing = lines.find(([first, last]) => cursorRow >= first && cursorRow <= last);
+    typed.textContent = typing ? typing[2] : '';
     followCursor();
   }
 
@@ -219,26 +242,27 @@
     return !active || active === document.body || consoleArea.contains(active);
   }
 
-  // Browser keys that the program ignores at a prompt: zoom, find, the address bar, full screen,
-  // history.
-  const BROWSER_CTRL_KEYS = new Set(['=', '+', '-', '_', '0', 'f', 'l']);
-  const BROWSER_CTRL_CODES = new Set(['NumpadAdd', 'NumpadSubtract', 'Numpad0']);
+  // Function keys the browser acts on: find next (F3), the address bar (F6), caret browsing
+  // (F7), the menu bar (F10), full screen (F11).
+  const BROWSER_FUNCTION_KEYS = new Set(['F3', 'F6', 'F7', 'F10', 'F11']);
 
-  // Keys the browser keeps: Tab (it leaves the console), the system's and the browser's own
-  // shortcuts, paste (its text comes as typed keys), and copy while something on the screen is
-  // selected. AltGr (Ctrl+Alt on some systems) types characters: it stays the program's.
+  // Keys the browser keeps: those the program has no use for. The program reads characters,
+  // Enter, Backspace and Esc at its prompts, and any key at its key wait, where every key it gets
+  // does the same as a character: so the keys with Ctrl, Alt or the system key (print, save,
+  // history, find, zoom, the hard reload…), Tab (it leaves the console), Shift with a function
+  // key (the hard reload Shift+F5, find previous) and the browser's function keys stay the
+  // browser's. Ctrl+R stays the program's, as F5: a reload by mistake would wipe the results (the
+  // hard reloads reach the browser). AltGr (Ctrl+Alt on some systems) and the Option key of a Mac
+  // type characters: they stay the program's. A paste comes as its own event, as typed keys.
   function leftToBrowser(event) {
     if (event.metaKey) return true;
-    const key = event.key.toLowerCase();
-    const ctrlAlone = event.ctrlKey && !event.altKey && !event.getModifierState('AltGraph');
-    const altAlone = event.altKey && !event.ctrlKey && !event.getModifierState('AltGraph');
-    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey) return true;
-    if (event.key === 'F6' || event.key === 'F11') return true;
-    if (ctrlAlone && (BROWSER_CTRL_KEYS.has(key) || BROWSER_CTRL_CODES.has(event.code))) return true;
-    if (altAlone && (key === 'd' || event.key === 'ArrowLeft' || event.key === 'ArrowRight')) return true;
-    if (ctrlAlone && key === 'v') return true;
-    if (event.shiftKey && event.key === 'Insert') return true;
-    return event.ctrlKey && (key === 'c' || event.key === 'Insert') && hasSelection();
+    const key = event.key;
+    const character = Array.from(key).length === 1;
+    if (event.getModifierState('AltGraph') || (event.ctrlKey && event.altKey)) return false;
+    if (event.ctrlKey) return !(key.toLowerCase() === 'r' && !event.shiftKey);
+    if (event.altKey) return !(character && key.codePointAt(0) > 0x7F);
+    if (key === 'Tab' || BROWSER_FUNCTION_KEYS.has(key)) return true;
+    return event.shiftKey && (/^F\d+$/.test(key) || key === 'Insert');
   }
 
   window.addEventListener('keydown', (event) => {
@@ -300,6 +324,16 @@
     if (event.target.closest('button, a, input, select') || hasSelection()) return;
     if (pointerType === 'mouse') consoleArea.focus({preventScroll: true});
     else typing.focus({preventScroll: true});
+  });
+  // The key bar's keys come as presses of their key. A tap leaves the focus where it was, so the
+  // on-screen keyboard stays up; a keyboard or a screen reader presses the button itself.
+  const keyBar = document.getElementById('keys');
+  keyBar.addEventListener('pointerdown', (event) => {
+    if (event.target.closest('button')) event.preventDefault();
+  });
+  keyBar.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (button && running) push({code: button.dataset.key, key: button.dataset.key, modifiers: 0});
   });
   window.addEventListener('resize', fit);
   touchScreen.addEventListener('change', fit);
@@ -448,7 +482,7 @@
     endedOffer.hidden = true;
     typing.value = fieldText = '';
     if (!consoleArea.contains(document.activeElement)) consoleArea.focus({preventScroll: true});
-    const pageSide = {nextKey, keyArrival, setSize, setRow, setCursor, ended,
+    const pageSide = {nextKey, keyArrival, setSize, setRow, setCursor, frameShown, ended,
                       setTitle: (title) => { document.title = title; }};
     programFactory()
         .then(([create, compiled]) => create({page: pageSide, instantiateWasm: instantiate(compiled)}))

@@ -539,15 +539,7 @@ def phone_portrait(page):
     check(size >= 12, 'the text is %g CSS px on a phone' % size)
     page.type('1' + ' ' * 59)  # the cursor 60 columns on, off a phone's window
     page.wait_for(lambda screen, state: state['cursor'].get('column') == 73, 'the cursor at column 74')
-    cursor_in_view = """(() => {  // in the part of the page that the phone shows
-        const box = document.getElementById('cursor').getBoundingClientRect();
-        const view = visualViewport;
-        return [box.left - view.offsetLeft, box.right - view.offsetLeft, box.top - view.offsetTop,
-                box.bottom - view.offsetTop, view.width, view.height];
-    })()"""
-    left, right, top, bottom, width, height = page.evaluate(cursor_in_view)
-    check(0 <= left and right <= width and 0 <= top and bottom <= height,
-          'the cursor is out of view at %s in %d x %d' % ((left, right, top, bottom), width, height))
+    check_cursor_in_view(page)
     tap_below = page.evaluate("document.documentElement.clientHeight - 5")
     for kind in ('touchStart', 'touchEnd'):
         points = [{'x': 180, 'y': tap_below}] if kind == 'touchStart' else []
@@ -757,48 +749,311 @@ def tab_leaves(page):
     expect_screen(page, 'worked_1_-5_6')
 
 
-# Browser keys that the program ignores at a prompt: (key, code, Ctrl, Alt).
-BROWSER_KEYS = (('=', 'Equal', True, False), ('-', 'Minus', True, False), ('0', 'Digit0', True, False),
-                ('+', 'Equal', True, False), ('f', 'KeyF', True, False), ('F11', 'F11', False, False),
-                ('F6', 'F6', False, False), ('l', 'KeyL', True, False), ('d', 'KeyD', False, True),
-                ('ArrowLeft', 'ArrowLeft', False, True), ('ArrowRight', 'ArrowRight', False, True))
+# Browser keys that the program has no use for, at a prompt or at the key wait: (key, code, Ctrl,
+# Alt, Shift). Zoom, find, the address bar, full screen, history, print, save, bookmark, downloads,
+# open, source, select all, find next, caret browsing, the menu bar, the home page and the hard
+# reloads.
+BROWSER_KEYS = (('=', 'Equal', True, False, False), ('-', 'Minus', True, False, False),
+                ('0', 'Digit0', True, False, False), ('+', 'Equal', True, False, True),
+                ('f', 'KeyF', True, False, False), ('F11', 'F11', False, False, False),
+                ('F6', 'F6', False, False, False), ('l', 'KeyL', True, False, False),
+                ('d', 'KeyD', False, True, False), ('ArrowLeft', 'ArrowLeft', False, True, False),
+                ('ArrowRight', 'ArrowRight', False, True, False), ('p', 'KeyP', True, False, False),
+                ('s', 'KeyS', True, False, False), ('d', 'KeyD', True, False, False),
+                ('h', 'KeyH', True, False, False), ('j', 'KeyJ', True, False, False),
+                ('o', 'KeyO', True, False, False), ('u', 'KeyU', True, False, False),
+                ('a', 'KeyA', True, False, False), ('g', 'KeyG', True, False, False),
+                ('F3', 'F3', False, False, False), ('F3', 'F3', False, False, True),
+                ('G', 'KeyG', True, False, True), ('F7', 'F7', False, False, False),
+                ('F10', 'F10', False, False, False), ('Home', 'Home', False, True, False),
+                ('R', 'KeyR', True, False, True), ('F5', 'F5', True, False, False),
+                ('F5', 'F5', False, False, True), ('Tab', 'Tab', False, False, True),
+                ('c', 'KeyC', True, False, False), ('t', 'KeyT', True, False, False),
+                ('w', 'KeyW', True, False, False), ('n', 'KeyN', True, False, False))
+# Keys the program reads, which the page keeps from the browser: characters, Enter, Backspace,
+# Esc, the console's extended keys (any of them starts a new pass), F5 and Ctrl+R (a reload by
+# mistake would wipe the results), and AltGr (Ctrl+Alt) typing a character.
+PROGRAM_KEYS = (('7', 'Digit7', False, False, False), ('A', 'KeyA', False, False, True),
+                ('Enter', 'Enter', False, False, False), ('Backspace', 'Backspace', False, False, False),
+                ('Escape', 'Escape', False, False, False), ('ArrowUp', 'ArrowUp', False, False, False),
+                ('Home', 'Home', False, False, False), ('F1', 'F1', False, False, False),
+                ('F5', 'F5', False, False, False), ('F12', 'F12', False, False, False),
+                ('r', 'KeyR', True, False, False), ('@', 'KeyQ', True, True, False))
+TAKEN = """(%s).filter(([key, code, ctrlKey, altKey, shiftKey]) => {
+    const event = new KeyboardEvent('keydown', {key, code, ctrlKey, altKey, shiftKey, bubbles: true,
+                                                cancelable: true});
+    return !document.getElementById('console').dispatchEvent(event);
+})"""
 
 
 def keys_left_to_browser(page):
-    """Zoom, find, full screen, the address bar and history keep their browser meaning: the page
-    does not take them (they are not cancelled) and the program never sees them; AltGr with the
-    same keys (Ctrl+Alt) still types for the program."""
+    """Browser keys that the program has no use for keep their browser meaning: the page does not
+    take them (they are not cancelled) and the program never sees them, at a prompt or at the key
+    wait, where any key it saw would start a new pass; the keys the program reads are taken, and
+    AltGr with the same keys (Ctrl+Alt) still types for the program."""
     page.open()
-    taken = page.evaluate("""(%s).filter(([key, code, ctrl, alt]) => {
-        const event = new KeyboardEvent('keydown', {key, code, ctrlKey: ctrl, altKey: alt, bubbles: true,
-                                                    cancelable: true});
-        return !document.getElementById('console').dispatchEvent(event);
-    })""" % json_string(BROWSER_KEYS))
+    taken = page.evaluate(TAKEN % json_string(BROWSER_KEYS))
     check(not taken, 'the page takes these browser keys: %s' % taken)
-    time.sleep(0.2)
     page.wait_for_row(4, 'parametro a:', timeout=0)
     page.key('0', CTRL | ALT)  # AltGr+0 on a keyboard where it types a character
     page.wait_for_row(4, 'parametro a: 0')
     page.key('Backspace')
     page.type('1\r-5\r6\r')
     expect_screen(page, 'worked_1_-5_6')
+    taken = page.evaluate(TAKEN % json_string(BROWSER_KEYS))
+    check(not taken, 'at the key wait the page takes these browser keys: %s' % taken)
+    page.type('7')  # the first key the program gets starts the new pass: none before it did
+    page.wait_for(lambda screen, state: screen.text(3) in ('parametro a:', 'parametro a: 7') and
+                  screen.text(4) == '', 'a new pass')
+    page.type('1')
+    page.wait_for_row(4, 'parametro a: 1')
+    # Last, as the program gets them: the keys it reads are taken.
+    taken = page.evaluate(TAKEN % json_string(PROGRAM_KEYS))
+    check(len(taken) == len(PROGRAM_KEYS), 'the page leaves the program\'s keys to the browser: %s' %
+          [key for key in PROGRAM_KEYS if key not in taken])
 
 
 WINDOW_ZOOM = "parseFloat(getComputedStyle(document.getElementById('console')).fontSize) * devicePixelRatio"
 
 
+CURSOR_IN_VIEW = """(() => {  // the cursor inside the part of the page on the screen, and not hidden by a scroller
+    const box = document.getElementById('cursor').getBoundingClientRect();
+    const view = visualViewport;
+    const clip = document.getElementById('console').getBoundingClientRect();
+    return [box.left - view.offsetLeft, box.right - view.offsetLeft, box.top - view.offsetTop,
+            box.bottom - view.offsetTop, view.width, view.height, box.left >= clip.left - 0.5 &&
+            box.right <= clip.right + 0.5];
+})()"""
+
+
+def check_cursor_in_view(page):
+    left, right, top, bottom, width, height, inside = page.evaluate(CURSOR_IN_VIEW)
+    check(0 <= left and right <= width and 0 <= top and bottom <= height and inside,
+          'the cursor is out of view at %s in %d x %d (inside its console: %s)' %
+          ((left, right, top, bottom), width, height, inside))
+
+
 def zoom(page):
-    """Zooming in to 200% enlarges the text on the screen, as on any page (the page's viewport
-    halves in CSS pixels, each of which takes two of the screen's)."""
-    page.set_viewport(1024, 768)
+    """Zooming in to 200% enlarges the text on the screen at least 1.8 times, as on any page (the
+    page's viewport halves in CSS pixels, each of which takes two of the screen's): the console
+    does not shrink back to fit; where its 80 columns no longer fit they scroll sideways inside
+    it, following the cursor, and the page itself is no wider than the window."""
+    for width, height in ((1280, 800), (1024, 768)):
+        page.set_viewport(width, height)
+        page.open()
+        normal = page.evaluate(WINDOW_ZOOM)
+        page.set_viewport(width // 2, height // 2, scale=2)
+        page.wait_for(lambda screen, state: page.evaluate('devicePixelRatio') == 2 and
+                      page.evaluate('innerWidth') == width // 2, 'the zoomed page')
+        zoomed = page.evaluate(WINDOW_ZOOM)
+        print('%d x %d: text on the screen %.1f px at 100%%, %.1f px at 200%%' % (width, height, normal, zoomed))
+        check(zoomed >= 1.8 * normal, 'at 200%% the text is %.1f screen pixels, at 100%% %.1f' % (zoomed, normal))
+        size = page.evaluate(FITS)
+        check(size['scroll'][0] <= size['view'][0], 'the zoomed page is wider than the window: %s' % size)
+        page.type('1' + ' ' * 59)  # the cursor 60 columns on, past the window's right edge
+        page.wait_for(lambda screen, state: state['cursor'].get('column') == 73, 'the cursor at column 74')
+        check_cursor_in_view(page)
+        page.type('\r')
+        page.wait_for_row(5, 'parametro b:')
+        check_cursor_in_view(page)
+
+
+# The colours as drawn: each attribute's text colour, the cursor's and the colour behind them, with
+# the contrast between each and the background (WCAG's relative luminance).
+DRAWN_COLOURS = r"""(() => {
+    const rgb = (colour) => (colour.match(/[\d.]+/g) || []).slice(0, 4).map(Number);
+    const opaque = (colour) => { const c = rgb(colour); return c.length === 3 || (c.length === 4 && c[3] > 0); };
+    const backdrop = (element) => {
+        for (let e = element; e; e = e.parentElement) {
+            const colour = getComputedStyle(e).backgroundColor;
+            if (opaque(colour)) return colour;
+        }
+        return 'rgb(255, 255, 255)';
+    };
+    const luminance = (colour) => {
+        const [r, g, b] = rgb(colour).map((v) => v / 255).map((v) => v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (one, two) => {
+        const [light, dark] = [luminance(one), luminance(two)].sort((x, y) => y - x);
+        return (light + 0.05) / (dark + 0.05);
+    };
+    const text = {};
+    for (const span of document.querySelectorAll('#screen span')) {
+        if (!span.textContent.trim() || !span.getClientRects().length) continue;
+        const colour = getComputedStyle(span).color, behind = backdrop(span);
+        text[span.dataset.attr] = [colour, behind, contrast(colour, behind)];
+    }
+    const cursor = document.getElementById('cursor');
+    const cursorColour = getComputedStyle(cursor).backgroundColor;
+    const behindCursor = backdrop(document.getElementById('screen'));
+    return {text, cursor: [cursorColour, behindCursor, contrast(cursorColour, behindCursor), !cursor.hidden &&
+                           cursor.getBoundingClientRect().height > 0]};
+})()"""
+
+
+def forced_colours(page):
+    """With forced colours (a high-contrast theme), light and dark, the page draws in the system's
+    colours: the cursor stands out from the background, the text keeps a contrast of 4.5:1, and the
+    factors stay apart from the trinomial."""
+    for scheme in ('dark', 'light'):
+        page.browser.call('Emulation.setEmulatedMedia', {'features': [
+            {'name': 'forced-colors', 'value': 'active'}, {'name': 'prefers-color-scheme', 'value': scheme}]})
+        page.open()
+        check(page.evaluate("matchMedia('(forced-colors: active)').matches"), 'no forced colours emulated')
+        drawn = page.evaluate(DRAWN_COLOURS)
+        check(drawn['cursor'][3] and drawn['cursor'][2] >= 3, '%s: the cursor is %s on %s (%.1f:1)' %
+              (scheme, drawn['cursor'][0], drawn['cursor'][1], drawn['cursor'][2]))
+        enter_trinomial(page, '1', '-5', '6')
+        expect_screen(page, 'worked_1_-5_6')
+        drawn = page.evaluate(DRAWN_COLOURS)
+        print('%s: %s' % (scheme, drawn))
+        for attribute, (colour, behind, ratio) in drawn['text'].items():
+            check(ratio >= 4.5, '%s: text in attribute %s is %s on %s (%.1f:1)' % (scheme, attribute, colour, behind,
+                                                                                  ratio))
+        check(drawn['text']['11'][0] != drawn['text']['15'][0], '%s: the factors and the trinomial are both %s' %
+              (scheme, drawn['text']['11'][0]))
+        check(drawn['cursor'][3] and drawn['cursor'][2] >= 3, '%s: the cursor at the key wait is %s on %s' %
+              (scheme, drawn['cursor'][0], drawn['cursor'][1]))
+
+
+PRINTED = """(() => {
+    const shown = (element) => element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+    const chrome = Array.from(document.querySelectorAll('body *')).filter((element) =>
+        !element.closest('#console, .unseen, script, noscript') && !element.contains(document.getElementById('console')) &&
+        element.matches('p, button, kbd, h1, div, span') &&
+        shown(element) && element.textContent.trim());
+    return {chrome: chrome.map((element) => element.id || element.tagName),
+            cursor: shown(document.getElementById('cursor')),
+            width: document.getElementById('console').scrollWidth,
+            clipped: document.getElementById('console').scrollWidth > document.getElementById('console').clientWidth};
+})()"""
+
+
+def printing(page):
+    """Printed, the page gives the console's text alone, black on white (every line at 4.5:1 at
+    least, the faint grey ones too), no cursor, no buttons or help, the 80 columns whole within
+    a page's width."""
     page.open()
-    normal = page.evaluate(WINDOW_ZOOM)
-    page.set_viewport(512, 384, scale=2)
-    page.wait_for(lambda screen, state: page.evaluate('devicePixelRatio') == 2 and page.evaluate(FITS)['fits'],
-                  'the zoomed page fitted')
-    zoomed = page.evaluate(WINDOW_ZOOM)
-    print('text on the screen: %.1f px at 100%%, %.1f px at 200%%' % (normal, zoomed))
-    check(zoomed > 1.1 * normal, 'at 200%% the text is %.1f screen pixels, at 100%% %.1f' % (zoomed, normal))
+    enter_trinomial(page, '1', '-5', '6')
+    expect_screen(page, 'worked_1_-5_6')
+    page.browser.call('Emulation.setEmulatedMedia', {'media': 'print'})
+    drawn = page.evaluate(DRAWN_COLOURS)
+    printed = page.evaluate(PRINTED)
+    print('printed: %s %s' % (drawn['text'], printed))
+    check(set(drawn['text']) >= {'7', '11', '15'}, 'lines missing from the print: %s' % drawn['text'])
+    for attribute, (colour, behind, ratio) in drawn['text'].items():
+        check(ratio >= 4.5 and behind == 'rgb(255, 255, 255)', 'attribute %s prints %s on %s (%.1f:1)' %
+              (attribute, colour, behind, ratio))
+    check(not printed['chrome'], 'the print shows the page around the console: %s' % printed['chrome'])
+    check(not printed['cursor'], 'the print shows the cursor')
+    check(not printed['clipped'] and printed['width'] <= 672, 'the console prints %d px wide (clipped: %s)' %
+          (printed['width'], printed['clipped']))
+
+
+PAGE_STATE = """(() => ({scale: visualViewport.scale, view: [visualViewport.width, visualViewport.height],
+    layout: [innerWidth, innerHeight], scroll: document.documentElement.scrollWidth,
+    size: getComputedStyle(document.getElementById('console')).fontSize,
+    box: Math.round(document.getElementById('console').getBoundingClientRect().width)}))()"""
+
+
+def phone_rotated(page):
+    """A phone turned sideways after a pass shows the page as if it had been loaded that way: not
+    magnified, the same text size and console; in portrait the page is never wider than the phone
+    (the console's columns scroll inside it)."""
+    page.browser.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+    for width, height in ((360, 740), (390, 844)):
+        page.set_viewport(height, width, scale=3, mobile=True)
+        page.open()
+        landscape = page.evaluate(PAGE_STATE)
+        page.set_viewport(width, height, scale=3, mobile=True)
+        page.open()
+        enter_trinomial(page, '1', '-5', '6')
+        expect_screen(page, 'worked_1_-5_6')
+        portrait = page.evaluate(PAGE_STATE)
+        check(portrait['layout'][0] == width and portrait['scroll'] <= width,
+              'in portrait the page is wider than the phone: %s' % portrait)
+        page.set_viewport(height, width, scale=3, mobile=True)
+        try:
+            page.wait_for(lambda screen, state: page.evaluate(PAGE_STATE) == landscape, 'the page as loaded sideways')
+        except Failure:
+            raise Failure('%d x %d turned: %s, loaded sideways: %s' % (width, height, page.evaluate(PAGE_STATE),
+                                                                       landscape))
+
+
+def touch_key_bar(page):
+    """On a touch screen a key bar offers Esc, which a phone's keyboard lacks: a button that a tap,
+    the keyboard (Tab, then Enter) and a screen reader reach; a tap leaves the on-screen keyboard
+    up (the text field keeps the focus). The help says nothing of Tab there. Without a touch
+    screen there is no bar."""
+    page.open()
+    check(not page.evaluate("document.getElementById('esc').getClientRects().length"), 'a key bar without touch')
+    page.browser.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+    page.set_viewport(360, 740, scale=3, mobile=True)
+    page.open()
+    help_text = page.evaluate("document.getElementById('help').innerText")
+    check('Tab' not in help_text, 'the help tells a phone user to press Tab: %r' % help_text)
+    axe = os.path.join(HERE, 'node_modules', 'axe-core', 'axe.min.js')
+    with open(axe, encoding='utf-8') as source:
+        page.evaluate(source.read() + '\n;0')
+    violations = page.evaluate("axe.run(document).then((r) => r.violations.map((v) => v.id + ': ' + "
+                               "v.nodes.map((n) => n.target.join(' ')).join(', ')))")
+    check(not violations, 'axe-core with the key bar: %s' % violations)
+    tree = page.browser.call('Accessibility.getFullAXTree')['nodes']
+    buttons = [node['name']['value'] for node in tree if not node.get('ignored') and
+               node.get('role', {}).get('value') == 'button' and 'name' in node]
+    check(any(name.startswith('Esc') for name in buttons), 'a screen reader finds no Esc button: %s' % buttons)
+    enter_trinomial(page, '1', '-5', '6')
+    expect_screen(page, 'worked_1_-5_6')
+    page.evaluate("document.getElementById('typing').focus()")
+    box = page.evaluate("(() => { const b = document.getElementById('esc').getBoundingClientRect(); "
+                        "return [b.x + b.width / 2, b.y + b.height / 2, b.width, b.height]; })()")
+    check(box[2] >= 24 and box[3] >= 24, 'the Esc button is %g x %g px' % (box[2], box[3]))
+    for kind in ('touchStart', 'touchEnd'):
+        points = [{'x': box[0], 'y': box[1]}] if kind == 'touchStart' else []
+        page.browser.call('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+    page.wait_for(lambda screen, state: state['ended'], 'the end after a tap on Esc')
+    check(page.evaluate("document.activeElement === document.getElementById('typing')"),
+          'a tap on Esc took the focus from the text field')
+    page.key('Enter')
+    enter_trinomial(page, '2', '4', '2')
+    expect_screen(page, 'worked_2_4_2')
+    page.evaluate("document.getElementById('console').focus()")
+    page.key('Tab')
+    check(page.evaluate("document.activeElement.id") == 'esc', 'Tab from the console reaches %r' %
+          page.evaluate("document.activeElement.id"))
+    page.key('Enter')
+    page.wait_for(lambda screen, state: state['ended'], 'the end after Enter on the Esc button')
+
+
+SPOKEN_LINES = "Array.from(document.getElementById('spoken').children, (line) => line.textContent)"
+
+
+def spoken_long_line(page):
+    """A line longer than the screen is wide is one line for a screen reader: a 100 kB paste is
+    never announced row by row, and the line it typed is announced once at most."""
+    page.open()
+    page.paste('7' * 100000)
+    page.wait_for_row(e2e.ROWS, '7' * 13, timeout=30)
+    page.key('Enter')  # the 10,000 sevens read as 0: a random example follows
+    page.wait_for(lambda screen, state: page.evaluate(SPOKEN_LINES)[-1:] == ['Esc per finire.'], 'the pass spoken')
+    lines = page.evaluate(SPOKEN_LINES)
+    print('spoken: %s' % [line[:20] + ('... (%d)' % len(line) if len(line) > 20 else '') for line in lines])
+    sevens = [line for line in lines if '7777' in line]
+    check(len(sevens) <= 1, '%d lines of sevens spoken (%s)' % (len(sevens), [len(line) for line in sevens]))
+
+
+def spoken_paste_of_passes(page):
+    """A paste that holds a whole pass and the key that starts the next one announces the first
+    pass's result lines, though the next pass cleared the screen before the page drew again."""
+    page.open()
+    page.paste('1\n-5\n6\nx')
+    page.wait_for(lambda screen, state: screen.text(3) == 'parametro a:' and screen.text(4) == '', 'the second pass')
+    page.wait_for(lambda screen, state: page.evaluate(SPOKEN_LINES)[-1:] == ['parametro a:'], 'the prompt spoken')
+    lines = page.evaluate(SPOKEN_LINES)
+    print('spoken: %s' % lines)
+    for line in ('(x\u00b2-5x+6) = (x-3)(x-2)', '(x\u00b2-5x+6) = (x-2)(x-3)', 'Esc per finire.'):
+        check(lines.count(line) == 1, '%r was spoken %d times: %s' % (line, lines.count(line), lines))
 
 
 REACH = """(() => {
@@ -876,6 +1131,7 @@ def composition(page):
 # Each case with the engines it runs in.
 CASES = {name: (worked_example(name), ('chromium',)) for name in e2e.WORKED}
 EVERY_ENGINE = {'worked_examples': worked_examples, 'esc_ends': esc_ends, 'fits_the_window': fits_the_window,
+                'keys_left_to_browser': keys_left_to_browser,
                 'one_download_per_load': one_download_per_load, 'from_disk': from_disk}
 CASES.update({name: (case, ENGINES if name != 'worked_examples' else ('firefox', 'webkit'))
               for name, case in EVERY_ENGINE.items()})
@@ -893,12 +1149,17 @@ CASES.update({name: (case, ('chromium',)) for name, case in {
     'no_accessibility_violations': no_accessibility_violations,
     'spoken_lines': spoken_lines,
     'tab_leaves': tab_leaves,
-    'keys_left_to_browser': keys_left_to_browser,
     'zoom': zoom,
     'tiny_window': tiny_window,
     'offline': offline,
     'download_retry': download_retry,
     'composition': composition,
+    'forced_colours': forced_colours,
+    'printing': printing,
+    'phone_rotated': phone_rotated,
+    'touch_key_bar': touch_key_bar,
+    'spoken_long_line': spoken_long_line,
+    'spoken_paste_of_passes': spoken_paste_of_passes,
 }.items()})
 FOLDER_CASES = {'size_budget': size_budget}  # need no browser
 MISSING = {'chromium': devtools.chromium_missing, 'firefox': bidi.firefox_missing, 'webkit': webdriver.webkit_missing}

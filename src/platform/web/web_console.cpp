@@ -48,6 +48,9 @@ EM_JS(void, page_set_cursor, (int column, int row, int visible, int size), {
 
 EM_JS(void, page_set_title, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
 
+// The frame is complete: the page tells screen readers what it holds.
+EM_JS(void, page_frame_shown, (), { Module.page.frameShown(); });
+
 // Key names and the longest character fit; a longer key name is no key of the console.
 constexpr int key_text_size = 32;
 
@@ -77,6 +80,15 @@ void WebConsole::present() {
   }
   if (frame.cursor) page_set_cursor(frame.cursor->column, frame.cursor->row, frame.cursor->visible, frame.cursor->size);
   if (frame.title) page_set_title(frame.title->c_str());
+  page_frame_shown();
+}
+
+void WebConsole::fill_characters(std::uint8_t character, int count, Coord from) {
+  // A clear of the whole screen would wipe a screen the page never showed: keys typed ahead (a
+  // paste of a whole pass and the key after it) end a pass and clear it without a wait. The page
+  // gets that screen first, so that a screen reader hears its lines.
+  if (from == Coord{0, 0} && count >= columns() * rows()) present();
+  MemoryConsole::fill_characters(character, count, from);
 }
 
 void WebConsole::take_page_keys() {

@@ -15,6 +15,7 @@ class WebConsole final : public MemoryConsole {
   // Shows the console's current state in the page.
   void present();
 
+  void fill_characters(std::uint8_t character, int count, Coord from) override;
   bool peek_input(InputRecord& record) override;
   bool wait_for_input() override;
 
