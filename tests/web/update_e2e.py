@@ -248,7 +248,7 @@ def visit(page, path):
         return state['parsed'] and state['fresh'] and (state['href'] == page.origin + path or
                                                            not state['href'].startswith(page.origin))
 
-    deadline = time.monotonic() + web_e2e.WAIT
+    deadline = time.monotonic() + WAIT
     state = None
     while True:
         try:
@@ -275,7 +275,7 @@ def check_document(page, path, want):
     visit(page, path)
     document = page.evaluate(DOCUMENT)
     if want == 'console':
-        page.wait_for_row(4, 'parametro a:')
+        page.wait_for_row(4, 'parametro a:', timeout=WAIT)
     check(document['console'] == (want == 'console'), '%s shows %s, want the %s' % (path, document, want))
     if want == 'manifest':
         check('"short_name"' in document['text'], '%s shows %s, want the manifest' % (path, document))
@@ -323,12 +323,12 @@ LOADING = r'''(() => {
 
 
 def loading_shown(site):
-    """On a slow connection (Chromium's network emulation, 400 kbit/s) the page shows and
+    """On a slow connection (Chromium's network emulation, 200 kbit/s) the page shows and
     announces that it is loading (a status in Italian) before the program arrives, and a progress
     bar that moves while the WebAssembly downloads; both go once the prompt is there."""
     page = site.page
     page.browser.call('Network.emulateNetworkConditions', {'offline': False, 'latency': 150,
-                                                            'downloadThroughput': 50000, 'uploadThroughput': 50000})
+                                                            'downloadThroughput': 25000, 'uploadThroughput': 25000})
     page.navigate(page.origin + '/')
     moving = None
     deadline = time.monotonic() + 60
