@@ -204,6 +204,9 @@ int factor_arguments(const std::vector<std::string>& arguments, StandardStreams 
   return finished(streams, factored ? exit_success : exit_not_factored);
 }
 
+// What separates the fields of a line of standard input.
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // The lines of standard input, read in large pieces. Before it waits for more input, what was
 // written goes out: a co-process gets the answer to every line it has sent, and a file or a
 // fast pipe gets one write per 64 kB.
@@ -260,7 +263,7 @@ class LineReader {
     cut_ = cut_ || !bytes.empty();
     for (const char byte : bytes) {
       // A CR counts once another byte follows it: the line's last one ends it.
-      dropped_text_ = dropped_text_ || dropped_carriage_return_ || (byte != ' ' && byte != '\t' && byte != '\r');
+      dropped_text_ = dropped_text_ || dropped_carriage_return_ || (!is_blank(byte) && byte != '\r');
       dropped_carriage_return_ = byte == '\r';
     }
   }
@@ -291,16 +294,19 @@ struct Fields {
   std::array<std::string_view, 3> first{};
 };
 
+// One pass over the line: the library's find_first_of and find_first_not_of call memchr once for
+// every character they look at.
 Fields blank_separated_fields(std::string_view line) {
   Fields fields;
-  std::size_t at = 0;
+  const char* at = line.data();
+  const char* const end = at + line.size();
   for (;;) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string_view::npos) return fields;
-    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    if (fields.count < fields.first.size()) fields.first[fields.count] = line.substr(at, end - at);
+    while (at != end && is_blank(*at)) ++at;
+    if (at == end) return fields;
+    const char* const start = at;
+    while (at != end && !is_blank(*at)) ++at;
+    if (fields.count < fields.first.size()) fields.first[fields.count] = {start, static_cast<std::size_t>(at - start)};
     ++fields.count;
-    at = end;
   }
 }
 
@@ -324,7 +330,7 @@ int factor_input_lines(StandardStreams streams, const Clock&) {
     }
     if (too_long(line)) {
       // However long, a line of blanks is passed over like any other.
-      if (line.find_first_not_of(" \t") != std::string_view::npos || reader.dropped_text()) {
+      if (!std::all_of(line.begin(), line.end(), is_blank) || reader.dropped_text()) {
         line_gives_no_trinomial(number, "troppo lunga");
       }
       continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "number/decimal_integer.h"
@@ -16,11 +17,12 @@ std::uint64_t magnitude(std::int64_t x) {
   return x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
 }
 
-// b² - 4ac: its magnitude reaches 2^64 + 2^62, so it takes 128 bits. False when it is negative.
-bool non_negative_discriminant(const NormalisedTrinomial& p, Uint128& discriminant) {
-  const Uint128 b_squared = full_product(magnitude(p.b), magnitude(p.b));
-  const Uint128 four_ac = full_product(4 * magnitude(p.a), magnitude(p.c));
-  if ((p.a < 0) != (p.c < 0)) {
+// b² - 4ac for coefficients of at most 2^31 in magnitude: it reaches 2^64 + 2^62, so it takes
+// 128 bits. False when it is negative.
+bool non_negative_discriminant(std::int64_t a, std::int64_t b, std::int64_t c, Uint128& discriminant) {
+  const Uint128 b_squared = full_product(magnitude(b), magnitude(b));
+  const Uint128 four_ac = full_product(4 * magnitude(a), magnitude(c));
+  if ((a < 0) != (c < 0)) {
     discriminant = b_squared + four_ac;
     return true;
   }
@@ -70,14 +72,20 @@ struct MatchingPairs {
   std::array<DivisorPair, 2> pairs{};
 };
 
-MatchingPairs matching_pairs(const NormalisedTrinomial& p) {
+// The square root of b² - 4ac when that is a perfect square (below 2^33); none otherwise.
+std::optional<std::uint64_t> discriminant_root(std::int64_t a, std::int64_t b, std::int64_t c) {
+  Uint128 discriminant;
+  if (!non_negative_discriminant(a, b, c, discriminant)) return std::nullopt;
+  const std::uint64_t root = integer_square_root(discriminant);
+  if (full_product(root, root) != discriminant) return std::nullopt;
+  return root;
+}
+
+// `root` is the square root of the trinomial's discriminant.
+MatchingPairs matching_pairs(const NormalisedTrinomial& p, std::uint64_t root) {
   // The trinomial is primitive, so by Gauss's lemma a matching pair is exactly a rational root
   // -m/t (plus) or m/t (minus) in lowest terms: at most one pair per root.
   MatchingPairs found;
-  Uint128 discriminant;
-  if (!non_negative_discriminant(p, discriminant)) return found;
-  const std::uint64_t root = integer_square_root(discriminant);
-  if (full_product(root, root) != discriminant) return found;
   const auto k = static_cast<std::int64_t>(root);  // below 2^33
   if (pair_from_root(p, -p.b + k, 2 * p.a, found.pairs[found.count])) ++found.count;
   if (k != 0 && pair_from_root(p, -p.b - k, 2 * p.a, found.pairs[found.count])) ++found.count;
@@ -145,18 +153,25 @@ NormalisedTrinomial normalise_trinomial(std::int32_t a, std::int32_t b, std::int
 }
 
 std::vector<DivisorPair> matching_divisor_pairs(const NormalisedTrinomial& p) {
-  const MatchingPairs found = matching_pairs(p);
+  const std::optional<std::uint64_t> root = discriminant_root(p.a, p.b, p.c);
+  if (!root) return {};
+  const MatchingPairs found = matching_pairs(p, *root);
   return {found.pairs.begin(), found.pairs.begin() + static_cast<std::ptrdiff_t>(found.count)};
 }
 
 FoundFactorisations search_factorisations(std::int32_t a, std::int32_t b, std::int32_t c) {
-  const NormalisedTrinomial p = normalise_trinomial(a, b, c);
   FoundFactorisations found;
+  // The discriminant of the trinomial as given is g² times that of the trinomial divided by the
+  // common divisor g: when it is no square, no pair can match, and the common divisor (a chain
+  // of divisions) is not needed. Most trinomials that do not factor end here.
+  const std::optional<std::uint64_t> root = c == 0 ? std::nullopt : discriminant_root(a, b, c);
+  if (c != 0 && !root) return found;
+  const NormalisedTrinomial p = normalise_trinomial(a, b, c);
   if (p.c == 0) {
     lines_without_constant(p, found);
     return found;
   }
-  const MatchingPairs matching = matching_pairs(p);
+  const MatchingPairs matching = matching_pairs(p, *root / magnitude(p.common_divisor));
   for (std::size_t i = 0; i < matching.count; ++i) found.lines[found.count++] = numbers_of(p, matching.pairs[i]);
   return found;
 }
