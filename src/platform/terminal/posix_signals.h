@@ -5,7 +5,6 @@
 // process uses it.
 #include <termios.h>
 
-#include <cstddef>
 #include <string_view>
 
 namespace qv {
