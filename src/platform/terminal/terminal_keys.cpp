@@ -14,9 +14,10 @@ namespace {
 
 // The byte that opens every sequence, and alone is the Esc key.
 constexpr std::uint8_t esc = character_escape;
-// CAN and SUB cancel a sequence (ECMA-48).
+// CAN and SUB cancel a sequence (ECMA-48); BEL ends a string sequence, as xterm has it.
 constexpr std::uint8_t cancel = 0x18;
 constexpr std::uint8_t substitute = 0x1A;
+constexpr std::uint8_t bell = 0x07;
 constexpr std::size_t longest_parameters = 64;
 // xterm's modifyOtherKeys form of a key: CSI 27 ; modifiers ; key ~.
 constexpr int modify_other_keys_form = 27;
@@ -429,7 +430,7 @@ void TerminalKeyDecoder::take_escape_escape(std::uint8_t byte, std::vector<Input
 void TerminalKeyDecoder::take_string(std::uint8_t byte) {
   if (byte == esc) {
     state_ = State::string_escape;
-  } else if (byte == 0x07 || byte == cancel || byte == substitute) {
+  } else if (byte == bell || byte == cancel || byte == substitute) {
     state_ = State::ground;  // BEL ends the string; CAN and SUB cancel it
   } else if (++string_length_ >= longest_string_sequence) {
     state_ = State::ground;  // so endless junk cannot swallow the keys after it
