@@ -915,6 +915,13 @@ def forced_colours(page):
               (scheme, drawn['text']['11'][0]))
         check(drawn['cursor'][3] and drawn['cursor'][2] >= 3, '%s: the cursor at the key wait is %s on %s' %
               (scheme, drawn['cursor'][0], drawn['cursor'][1]))
+        page.type('x')
+        enter_trinomial(page, '1', '1', '1')
+        expect_screen(page, 'second_pass_1_1_1')
+        drawn = page.evaluate(DRAWN_COLOURS)
+        colour, behind, ratio = drawn['text']['14']
+        check(ratio >= 4.5 and colour != drawn['text']['15'][0], '%s: "Non trovo la soluzione" is %s on %s (%.1f:1), '
+              'the trinomial %s' % (scheme, colour, behind, ratio, drawn['text']['15'][0]))
 
 
 PRINTED = """(() => {
@@ -1048,7 +1055,9 @@ def spoken_paste_of_passes(page):
     pass's result lines, though the next pass cleared the screen before the page drew again."""
     page.open()
     page.paste('1\n-5\n6\nx')
-    page.wait_for(lambda screen, state: screen.text(3) == 'parametro a:' and screen.text(4) == '', 'the second pass')
+    # The second pass's texts are in colour 15, the first one's in 7.
+    page.wait_for(lambda screen, state: screen.text(3) == 'parametro a:' and screen.text(4) == '' and
+                  state['rows'][3][0][0] == 15, 'the second pass')
     page.wait_for(lambda screen, state: page.evaluate(SPOKEN_LINES)[-1:] == ['parametro a:'], 'the prompt spoken')
     lines = page.evaluate(SPOKEN_LINES)
     print('spoken: %s' % lines)
@@ -1135,6 +1144,11 @@ EVERY_ENGINE = {'worked_examples': worked_examples, 'esc_ends': esc_ends, 'fits_
                 'one_download_per_load': one_download_per_load, 'from_disk': from_disk}
 CASES.update({name: (case, ENGINES if name != 'worked_examples' else ('firefox', 'webkit'))
               for name, case in EVERY_ENGINE.items()})
+# Firefox takes no clipboard data in a paste event made by a script.
+CASES.update({name: (case, ('chromium', 'webkit')) for name, case in {
+    'spoken_long_line': spoken_long_line,
+    'spoken_paste_of_passes': spoken_paste_of_passes,
+}.items()})
 CASES.update({name: (case, ('chromium',)) for name, case in {
     'second_pass': second_pass,
     'example_path': example_path,
@@ -1158,8 +1172,6 @@ CASES.update({name: (case, ('chromium',)) for name, case in {
     'printing': printing,
     'phone_rotated': phone_rotated,
     'touch_key_bar': touch_key_bar,
-    'spoken_long_line': spoken_long_line,
-    'spoken_paste_of_passes': spoken_paste_of_passes,
 }.items()})
 FOLDER_CASES = {'size_budget': size_budget}  # need no browser
 MISSING = {'chromium': devtools.chromium_missing, 'firefox': bidi.firefox_missing, 'webkit': webdriver.webkit_missing}
