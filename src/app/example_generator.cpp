@@ -12,6 +12,8 @@ std::int32_t non_zero_draw() {
 
 std::uint32_t state_at(std::int64_t milliseconds) { return seeded_state(seconds_of_milliseconds(milliseconds)); }
 
+constexpr std::int64_t half_a_day = 12 * 3600000;
+
 }  // namespace
 
 void generate_example(std::int32_t& a, std::int32_t& b, std::int32_t& c, const Clock& clock) {
@@ -22,7 +24,10 @@ void generate_example(std::int32_t& a, std::int32_t& b, std::int32_t& c, const C
     // Every attempt starts from a fresh clock seed, never from the previous attempt's sequence.
     const std::int64_t now = clock_milliseconds(clock);
     const std::uint32_t state_now = state_at(now);
-    if (first_attempt || state_now > state) {
+    // A clock far behind the last reading has passed midnight; one a little behind is behind the
+    // steps below, or was set back.
+    const bool moved_on = now > reading || now < reading - half_a_day;
+    if (first_attempt || (moved_on && state_now != state)) {
       reading = now;
       state = state_now;
     } else {

@@ -131,6 +131,13 @@ TEST(ExampleGenerator, ReadingWithTheSameStateStepsToTheNextState) {
   EXPECT_EQ(clock.reads(), 2u);
 }
 
+// Past midnight the clock reads less than before, and still moves on: its reading is taken.
+TEST(ExampleGenerator, ClockPastMidnightIsFollowed) {
+  ASSERT_EQ(independent_attempt(86399800).b, 0);
+  ReadingsClock clock({86399800, 1});
+  EXPECT_EQ(describe(generated(clock)), describe({-48, 4, 4}));
+}
+
 // A clock that does not move (faked in tests, in some sandboxes) gave an attempt with b = 0 at
 // 1244 whole seconds of the day, 00:01:57 the first, and then drew it again forever. Now each
 // gives what a moving clock would. The test harness's time-out catches a hang.
