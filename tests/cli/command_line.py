@@ -29,6 +29,7 @@ from script_driver import SKIP, Failure, argument_parser, check, run_cases  # no
 TIMEOUT = 60
 PROGRAM = []
 VERSION = ''
+WINDOWS = False
 
 SQUARE = '\u00b2'
 USAGE_FIRST_LINE = b'uso: quintoravela              il programma interattivo\n'
@@ -353,10 +354,11 @@ def usage_errors(_):
         (['1', '2'], b'quintoravela: servono tre coefficienti A B C, ricevuti 2\n'),
         (['1', '2', '3', '4'], b'quintoravela: servono tre coefficienti A B C, ricevuti 4\n'),
         (['--help', 'x'], b"quintoravela: l'opzione --help va data da sola\n"),
-        # C1 controls (CSI, OSC, ST) in UTF-8 would clear a terminal and set its title.
-        (['-\u009b2J\u009d0;PWNED\u009c'], b'quintoravela: opzione sconosciuta: -?2J?0;PWNED?\n'),
         (['0', '1', '2'], b'quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example\n'),
     ]
+    if not WINDOWS:  # a Windows program gets its arguments in its code page, without these characters
+        # C1 controls (CSI, OSC, ST) in UTF-8 would clear a terminal and set its title.
+        cases.append((['-\u009b2J\u009d0;PWNED\u009c'], b'quintoravela: opzione sconosciuta: -?2J?0;PWNED?\n'))
     for arguments, message in cases:
         result = run(*arguments)
         what = ' '.join(arguments)
@@ -394,8 +396,9 @@ def terminal_colours(program):
 
 def terminal_without_colour(program):
     """NO_COLOR, or TERM=dumb (an editor's shell buffer): the same text on a terminal, in the
-    terminal's own colours."""
-    for setting in ('NO_COLOR=1', 'env -u NO_COLOR TERM=dumb'):
+    terminal's own colours. wine's console draws for the terminal that TERM names, so a Windows
+    program is tried with NO_COLOR alone."""
+    for setting in ('NO_COLOR=1',) + (() if WINDOWS else ('env -u NO_COLOR TERM=dumb',)):
         pane = e2e.Pane(setting + ' ' + program + ' 1 -5 6')
         try:
             header = '(x%s-5x+6) = ' % SQUARE
@@ -432,7 +435,7 @@ POSIX_ONLY = ('terminal_hangup',)
 
 
 def main():
-    global PROGRAM, VERSION
+    global PROGRAM, VERSION, WINDOWS
     parser = argument_parser(__doc__)
     parser.add_argument('--program', help='the command line that starts the program')
     parser.add_argument('--version', default='', help='the version --version must print')
@@ -449,6 +452,7 @@ def main():
         e2e.use_default_colours(options.default_colours)
     PROGRAM = shlex.split(options.program)
     VERSION = options.version
+    WINDOWS = options.windows
     names = options.case or list(CASES)
     if options.windows:
         names = [name for name in names if name not in POSIX_ONLY]
