@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "../tests/support/plain_scan.h"
 #include "app/factor_search.h"
+#include "fuzzed_trinomial.h"
 
 namespace {
 
@@ -88,24 +90,10 @@ bool discriminant_is_square(std::int64_t a, std::int64_t b, std::int64_t c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 12) return 0;
-  std::int32_t a, b, c;
-  if (size > 12 && data[12] % 2 == 1) {
-    // A product (p·x + q)(r·x + s) of 16-bit factors, so that factorable big trinomials are common.
-    std::int16_t f[4];
-    std::memcpy(f, data, 8);
-    const std::int64_t wide_b = std::int64_t{f[0]} * f[3] + std::int64_t{f[1]} * f[2];
-    if (wide_b < INT32_MIN || wide_b > INT32_MAX) return 0;
-    a = std::int32_t{f[0]} * f[2];
-    b = static_cast<std::int32_t>(wide_b);
-    c = std::int32_t{f[1]} * f[3];
-  } else {
-    std::memcpy(&a, data, 4);
-    std::memcpy(&b, data + 4, 4);
-    std::memcpy(&c, data + 8, 4);
-  }
-  if (a == 0) return 0;
-  if (size > 12 && data[12] % 2 == 1 && c != 0) require(!qv::find_factorisations(a, b, c).lines.empty(), "a product factors");
+  const std::optional<qv::fuzzing::FuzzedTrinomial> trinomial = qv::fuzzing::fuzzed_trinomial(data, size);
+  if (!trinomial) return 0;
+  const auto [a, b, c, product] = *trinomial;
+  if (product && c != 0) require(!qv::find_factorisations(a, b, c).lines.empty(), "a product factors");
 
   const qv::Factorisations found = qv::find_factorisations(a, b, c);
   check_header(found, a, b, c);
