@@ -66,7 +66,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--program', required=True, help="emscripten's script of the program")
     parser.add_argument('--wasm', required=True, help="the program's WebAssembly")
-    parser.add_argument('--source', required=True, help='the folder of index.html, page.js, sw.js, the manifest, the icon')
+    parser.add_argument('--source', required=True,
+                        help='the folder of index.html, page.js, sw.js, the manifest and the icon')
     parser.add_argument('--out', required=True)
     options = parser.parse_args()
 

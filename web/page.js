@@ -418,7 +418,9 @@
           .then((text) => WebAssembly.compile(Uint8Array.from(atob(text), (character) => character.charCodeAt(0))));
     }
     return download(PROGRAM_WASM).then((response) => {
-      if (!response.body || typeof TransformStream !== 'function') return response.arrayBuffer().then(WebAssembly.compile);
+      if (!response.body || typeof TransformStream !== 'function') {
+        return response.arrayBuffer().then(WebAssembly.compile);
+      }
       const total = Number(response.headers.get('Content-Length')) || 0;
       let received = 0;
       const counted = response.body.pipeThrough(new TransformStream({

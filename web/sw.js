@@ -25,7 +25,9 @@ self.addEventListener('install', (event) => {
       // A content-named file is right from any cache; the others are asked of the server, and the
       // page again in full where the server found it unchanged (a copy that kept an older time).
       let response = await fetch(file, {cache: PROGRAM_FILE.test(file) ? 'force-cache' : 'no-cache'});
-      if (file === PAGE && response.ok && !(await ofThisBuild(response))) response = await fetch(file, {cache: 'reload'});
+      if (file === PAGE && response.ok && !(await ofThisBuild(response))) {
+        response = await fetch(file, {cache: 'reload'});
+      }
       if (!response.ok) throw new Error(file + ': ' + response.status);
       if (file === PAGE && !(await ofThisBuild(response))) {
         throw new Error('the server has a page of another build than ' + BUILD); // tried again later
