@@ -13,6 +13,8 @@ namespace {
 // The pairs of divisors the steps try one by one: as many as a student would write out.
 constexpr int most_pairs_listed = 4;
 constexpr std::int64_t largest_divisor_tried = 64;
+// Past this a·c the verifica skips the bracket with its like terms summed, to keep the lines few.
+constexpr std::uint64_t largest_product_shown_summed = 1000000;
 // Square factors are taken out of a radicand by these primes; what is left may keep a square
 // factor of a larger prime, and the equation stays true.
 constexpr std::int64_t small_primes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53,
@@ -106,6 +108,13 @@ class Writer {
   }
   Writer& equation(std::vector<Expression> members) {
     add(PieceKind::equation).members = std::move(members);
+    return *this;
+  }
+  // An equation that goes on from the last member of the one before: "= 2x(3x+1) + 1(3x+1)".
+  Writer& continued_equation(std::vector<Expression> members) {
+    Piece& piece = add(PieceKind::equation);
+    piece.members = std::move(members);
+    piece.continues = true;
     return *this;
   }
   Writer& delta() {
@@ -363,7 +372,7 @@ WorkedSteps worked_steps(std::int32_t a32, std::int32_t b32, std::int32_t c32) {
       const Expression grouped{{h1, 1, {binomial}, false}, {h2, 0, {binomial}, true}};
       std::vector<Expression> members{split, grouped, {{1, 0, {binomial, linear(h1, h2)}, false}}};
       if (first == second) members.push_back({product_of(1, binomial, binomial, false, false)});
-      write.step().words("Raccoglimento parziale: ").equation(std::move(members));
+      write.step().words("Raccoglimento parziale: ").continued_equation(std::move(members));
     }
     if (steps.factors) {
       // Verifica: the product expanded back.
@@ -373,9 +382,12 @@ WorkedSteps worked_steps(std::int32_t a32, std::int32_t b32, std::int32_t c32) {
                              1};
       if (common == 1) {
         write.step().words("Verifica: ").equation({{found}, sum_of(expanded), trinomial});
-      } else {
+      } else if (magnitude_of(product) < largest_product_shown_summed) {
         write.step().words("Verifica: ").equation({{found}, {{common, 0, {expanded}, false}},
                                                   {{common, 0, {quadratic(big_a, big_b, big_c)}, false}}, trinomial});
+      } else {
+        // Big numbers: the like terms summed and the common factor multiplied in one step.
+        write.step().words("Verifica: ").equation({{found}, {{common, 0, {expanded}, false}}, trinomial});
       }
     }
   }

@@ -75,6 +75,8 @@ struct Piece {
   PieceKind kind = PieceKind::words;
   std::string text;
   std::vector<Expression> members;
+  // The first member is the last of the equation before, and is not written: "= 2x(3x+1) + …".
+  bool continues = false;
   WideSigned number;
   Fraction fraction;
   int root_index = 0;

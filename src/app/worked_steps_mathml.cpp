@@ -111,7 +111,7 @@ void put_math_piece(std::string& out, const Piece& piece) {
       }
       break;
     case PieceKind::equation:
-      for (std::size_t i = 0; i < piece.members.size(); ++i) {
+      for (std::size_t i = piece.continues ? 1 : 0; i < piece.members.size(); ++i) {
         if (i > 0) put_mo(out, "=");
         for (std::size_t j = 0; j < piece.members[i].size(); ++j) put_product(out, piece.members[i][j], j == 0);
       }

@@ -144,9 +144,9 @@ void put_piece(Layout& out, const Piece& piece) {
       // From the last place to break before it: "Quindi" and a no-break blank go with it.
       const bool after_blank = !out.blank_breaks.empty();
       const std::size_t before = after_blank ? out.blank_breaks.back() : 0;
-      for (std::size_t i = 0; i < piece.members.size(); ++i) {
+      for (std::size_t i = piece.continues ? 1 : 0; i < piece.members.size(); ++i) {
         if (i > 0) {
-          out.blank();
+          if (i > 1 || !piece.continues) out.blank();
           out.text += "= ";
         }
         put_expression(out, piece.members[i]);

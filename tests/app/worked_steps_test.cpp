@@ -58,7 +58,7 @@ const Golden goldens[] = {
    P > 0: concordi; S > 0: tutti e due positivi.
    Coppie con prodotto 6: 1+6 = 7 no; 2+3 = 5 sì.
 3) Spezzo il termine di primo grado: 6x²+5x+1 = 6x²+2x+3x+1
-4) Raccoglimento parziale: 6x²+2x+3x+1 = 2x(3x+1) + 1(3x+1) = (3x+1)(2x+1)
+4) Raccoglimento parziale: = 2x(3x+1) + 1(3x+1) = (3x+1)(2x+1)
 5) Verifica: (3x+1)(2x+1) = 6x²+3x+2x+1 = 6x²+5x+1
    Controllo con Delta: Delta = 25-24 = 1 = 1², x1,2 = (-5 ± 1)/12: x1 = -1/2,
    x2 = -1/3. Quindi 6x²+5x+1 = 6(x+1/2)(x+1/3)
@@ -72,7 +72,7 @@ const Golden goldens[] = {
    P > 0: concordi; S > 0: tutti e due positivi.
    Coppie con prodotto 6: 1+6 = 7 no; 2+3 = 5 sì.
 3) Spezzo il termine di primo grado: 6x²+5x+1 = 6x²+2x+3x+1
-4) Raccoglimento parziale: 6x²+2x+3x+1 = 2x(3x+1) + 1(3x+1) = (3x+1)(2x+1)
+4) Raccoglimento parziale: = 2x(3x+1) + 1(3x+1) = (3x+1)(2x+1)
 5) Verifica: -(3x+1)(2x+1) = -(6x²+3x+2x+1) = -(6x²+5x+1) = -6x²-5x-1
    Controllo con Delta: Delta = 25-24 = 1 = 1², x1,2 = (5 ± 1)/(-12): x1 = -1/3,
    x2 = -1/2. Quindi -6x²-5x-1 = -6(x+1/3)(x+1/2)
@@ -98,7 +98,7 @@ const Golden goldens[] = {
    Troppe coppie da provare: uso Delta = S²-4P = 49+576 = 625 = 25², m, n = (-7
    ± 25)/2 = -16 e 9.
 3) Spezzo il termine di primo grado: 12x²-7x-12 = 12x²-16x+9x-12
-4) Raccoglimento parziale: 12x²-16x+9x-12 = 4x(3x-4) + 3(3x-4) = (3x-4)(4x+3)
+4) Raccoglimento parziale: = 4x(3x-4) + 3(3x-4) = (3x-4)(4x+3)
 5) Verifica: (3x-4)(4x+3) = 12x²+9x-16x-12 = 12x²-7x-12
    Controllo con Delta: x1,2 = (7 ± 25)/24: x1 = -3/4, x2 = 4/3.
    Quindi 12x²-7x-12 = 12(x+3/4)(x-4/3)
@@ -201,7 +201,7 @@ const Golden goldens[] = {
    -2147395600 e 2147488281.
 3) Spezzo il termine di primo grado: 2147441940x²+92681x-2147441940
    = 2147441940x²-2147395600x+2147488281x-2147441940
-4) Raccoglimento parziale: 2147441940x²-2147395600x+2147488281x-2147441940
+4) Raccoglimento parziale:
    = 46340x(46341x-46340) + 46341(46341x-46340) = (46341x-46340)(46340x+46341)
 5) Verifica: (46341x-46340)(46340x+46341) = 2147441940x²+2147488281x-2147395600x
    -2147441940 = 2147441940x²+92681x-2147441940
@@ -366,15 +366,14 @@ TEST(WorkedSteps, NarrowWidthsAndTheMarkupStayWithinTheirRules) {
   }
 }
 
-// Coefficients a student types fit a window: at most 15 lines of 80 columns (14 for all but about
-// one in a thousand).
+// Coefficients a student types fit a window: at most 14 lines of 80 columns.
 TEST(WorkedSteps, SchoolSizedTrinomialsTakeAtMostFourteenLines) {
   for (std::int32_t a = -12; a <= 12; ++a) {
     for (std::int32_t b = -36; b <= 36; b += 1 + (a & 1)) {
       for (std::int32_t c = -36; c <= 36; ++c) {
         if (a == 0) continue;
         const std::vector<Text> lines = worked_steps_lines(worked_steps(a, b, c), 80);
-        ASSERT_LE(lines.size(), 15u) << a << ", " << b << ", " << c;
+        ASSERT_LE(lines.size(), 14u) << a << ", " << b << ", " << c;
       }
     }
   }

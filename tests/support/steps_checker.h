@@ -139,6 +139,7 @@ inline std::string check_steps(const WorkedSteps& steps) {
   const int128 r = delta < 0 ? -1 : square_root(delta);
   if ((c != 0 || b != 0) && steps.factors != (delta >= 0 && r * r == delta)) return "factors exactly for a square Δ";
   bool the_trinomial_written = false;
+  Polynomial last_member;  // of the equation before
   for (const Paragraph& paragraph : steps.paragraphs) {
     const std::vector<Piece>& pieces = paragraph.pieces;
     bool has_delta = false, after_roots_name = false;
@@ -151,6 +152,8 @@ inline std::string check_steps(const WorkedSteps& steps) {
           if (!same_polynomial(evaluate(member), first)) return "an equation";
         }
         the_trinomial_written = the_trinomial_written || same_polynomial(first, trinomial);
+        if (piece.continues && !same_polynomial(first, last_member)) return "an equation going on from the one before";
+        last_member = evaluate(piece.members.back());
       }
       if (piece.kind == PieceKind::square && (i < 2 || pieces[i - 2].kind != PieceKind::number ||
                                               wide(pieces[i - 2].number) != wide(piece.number) * wide(piece.number))) {
