@@ -128,7 +128,7 @@
     const lines = [];
     for (let row = 0; row < rowTexts.length; ++row) {
       const last = lines[lines.length - 1];
-      if (last && last[1] === row - 1 && rowTexts[row - 1].length >= columns) {
+      if (last && rowTexts[row - 1].length >= columns) {
         last[1] = row;
         last[2] += rowTexts[row];
       } else {
