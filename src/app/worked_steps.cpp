@@ -196,15 +196,15 @@ bool sum_and_product(Writer& write, std::int64_t sum, std::int64_t product, bool
                      bool& delta_shown) {
   const std::string s = decimal(sum);
   if (product > 0) {
-    write.more().words("P > 0: concordi");
-    if (sum > 0) write.words("; S > 0: tutti e due positivi.");
-    if (sum < 0) write.words("; S < 0: tutti e due negativi.");
-    if (sum == 0) write.words("; S = 0: dovrebbero essere opposti, impossibile.");
+    write.more().words("P\u00A0>\u00A00: concordi");
+    if (sum > 0) write.words("; S\u00A0>\u00A00: tutti e due positivi.");
+    if (sum < 0) write.words("; S\u00A0<\u00A00: tutti e due negativi.");
+    if (sum == 0) write.words("; S\u00A0=\u00A00: dovrebbero essere opposti, impossibile.");
   } else {
-    write.more().words("P < 0: discordi");
-    if (sum > 0) write.words("; S > 0: è positivo quello più grande in valore assoluto.");
-    if (sum < 0) write.words("; S < 0: è negativo quello più grande in valore assoluto.");
-    if (sum == 0) write.words("; S = 0: opposti.");
+    write.more().words("P\u00A0<\u00A00: discordi");
+    if (sum > 0) write.words("; S\u00A0>\u00A00: è positivo quello più grande in valore assoluto.");
+    if (sum < 0) write.words("; S\u00A0<\u00A00: è negativo quello più grande in valore assoluto.");
+    if (sum == 0) write.words("; S\u00A0=\u00A00: opposti.");
   }
   const std::uint64_t size = magnitude_of(product);
   const std::int64_t sign = sum < 0 ? -1 : 1;
@@ -326,7 +326,7 @@ WorkedSteps worked_steps(std::int32_t a32, std::int32_t b32, std::int32_t c32) {
   } else if (c == 0) {
     write.step().words("Raccoglimento totale: c = 0, x è in comune; " + common_divisor_text(a, b, 0) + " = " +
                        decimal(g));
-    write.words(a < 0 ? " e a < 0: raccolgo " + take_out + "x:" : g == 1 ? ":" : ": raccolgo " + take_out + "x:");
+    write.words(a < 0 ? " e a\u00A0<\u00A00: raccolgo " + take_out + "x:" : g == 1 ? ":" : ": raccolgo " + take_out + "x:");
     write.words(" ").equation({trinomial, {{common, 1, {linear(big_a, big_b)}, false}}});
     steps.factors = true;
     first = {1, 0};
@@ -337,8 +337,8 @@ WorkedSteps worked_steps(std::int32_t a32, std::int32_t b32, std::int32_t c32) {
     if (common == 1) {
       write.words(", non c'è niente da raccogliere.");
     } else {
-      write.words(common == -1 ? ", a < 0: raccolgo il segno meno:"
-                               : a < 0 ? ", a < 0: raccolgo " + take_out + ":" : ":");
+      write.words(common == -1 ? ", a\u00A0<\u00A00: raccolgo il segno meno:"
+                               : a < 0 ? ", a\u00A0<\u00A00: raccolgo " + take_out + ":" : ":");
       write.words(" ").equation({trinomial, {{common, 0, {quadratic(big_a, big_b, big_c)}, false}}});
     }
 

@@ -111,13 +111,15 @@ void put_signed(Layout& out, std::int64_t value) {
 void put_plus_minus(Layout& out, const PlusMinus& value) {
   const bool fraction = value.denominator != 1;
   if (fraction) out.text += '(';
+  // Only a radical's long form may end a line inside it.
+  const bool radical = value.radicand != Uint128{0, 1};
   if (value.centre != 0 || fraction) {
     put_signed(out, value.centre);
-    out.blank();
+    radical ? out.blank() : void(out.text += ' ');
   }
   out.text += '\xF1';  // ±
-  out.blank();
-  if (value.radicand == Uint128{0, 1}) {
+  radical ? out.blank() : void(out.text += ' ');
+  if (!radical) {
     put_number(out, magnitude_of(value.root_coefficient));
   } else {
     if (value.root_coefficient != 1) {

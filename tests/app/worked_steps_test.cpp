@@ -95,8 +95,8 @@ const Golden goldens[] = {
 1) Raccoglimento totale: MCD(12, 7, 12) = 1, non c'è niente da raccogliere.
 2) a = 12: cerco m, n con somma S = -7 e prodotto P = a·c = 12·(-12) = -144.
    P < 0: discordi; S < 0: è negativo quello più grande in valore assoluto.
-   Troppe coppie da provare: uso Delta = S²-4P = 49+576 = 625 = 25², m, n = (-7
-   ± 25)/2 = -16 e 9.
+   Troppe coppie da provare: uso Delta = S²-4P = 49+576 = 625 = 25², m, n =
+   (-7 ± 25)/2 = -16 e 9.
 3) Spezzo il termine di primo grado: 12x²-7x-12 = 12x²-16x+9x-12
 4) Raccoglimento parziale: = 4x(3x-4) + 3(3x-4) = (3x-4)(4x+3)
 5) Verifica: (3x-4)(4x+3) = 12x²+9x-16x-12 = 12x²-7x-12
@@ -164,8 +164,8 @@ const Golden goldens[] = {
 4) Per questo il programma scrive «Non trovo la soluzione».)"},
     {minimum, minimum, minimum,
      R"(I passaggi per -2147483648x²-2147483648x-2147483648
-1) Raccoglimento totale: MCD(2147483648, 2147483648, 2147483648) = 2147483648, a
-   < 0: raccolgo -2147483648:
+1) Raccoglimento totale: MCD(2147483648, 2147483648, 2147483648) = 2147483648,
+   a < 0: raccolgo -2147483648:
    -2147483648x²-2147483648x-2147483648 = -2147483648(x²+x+1)
 2) a = 1: cerco m, n con somma S = 1 e prodotto P = 1.
    P > 0: concordi; S > 0: tutti e due positivi.
