@@ -9,6 +9,9 @@
 #include "app/factor_search.h"
 #include "app/typed_coefficients.h"
 #include "app/result_lines.h"
+#include "app/steps_colours.h"
+#include "app/worked_steps.h"
+#include "app/worked_steps_text.h"
 #include "input/line_limits.h"
 #include "text/code_page_850.h"
 
@@ -32,6 +35,11 @@ constexpr std::string_view help_details =
     "Ogni coefficiente si legge come una riga scritta nel programma interattivo: conta il\n"
     "primo campo (fino alla virgola), arrotondato all'intero più vicino e, a metà, a quello\n"
     "pari (2.5 vale 2, 3.5 vale 4).\n"
+    "\n"
+    "Con --passi, prima delle righe di ogni trinomio stampa i passaggi del metodo che\n"
+    "si usa a scuola, e una riga vuota; --passi va con A B C, con - e con --example, prima\n"
+    "o dopo. Da sola, --passi apre il programma interattivo, che mostra i passaggi dopo le\n"
+    "righe di ogni scomposizione.\n"
     "\n"
     "Stato d'uscita: 0 se ogni trinomio si scompone, 1 se uno non si scompone o una riga\n"
     "dello standard input non dà un trinomio, 2 per un errore d'uso, 3 se la scrittura\n"
@@ -149,6 +157,32 @@ class ResultPrinter {
   std::string factors_;
 };
 
+// I passaggi of a trinomial (a not 0), then an empty line: the title and the step names in the
+// colour of a result line's trinomial, the rest in the stream's own colours.
+void print_steps(OutputStream& output, std::int32_t a, std::int32_t b, std::int32_t c) {
+  const std::vector<Text> lines = worked_steps_lines(worked_steps(a, b, c), 80);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const std::size_t name = steps_name_length(line, i == 0);
+    if (name > 0) {
+      output.set_colour(colour_steps_name);
+      output.write(cp850_to_utf8(line.substr(0, name)));
+      output.default_colour();
+    }
+    output.write(cp850_to_utf8(line.substr(name)));
+    output.write("\n");
+  }
+  output.write("\n");
+}
+
+// Prints what is asked for a trinomial (a not 0): i passaggi when they are wanted, then the
+// result lines. True when it has at least one factorisation.
+bool print_trinomial(ResultPrinter& printer, OutputStream& output, const PassOptions& options, std::int32_t a,
+                     std::int32_t b, std::int32_t c) {
+  if (options.show_steps) print_steps(output, a, b, c);
+  return printer.print(a, b, c);
+}
+
 struct Coefficients {
   std::int32_t a, b, c;
 };
@@ -185,7 +219,7 @@ bool looks_like_option(std::string_view argument) {
   return !(argument[1] >= '0' && argument[1] <= '9') && argument[1] != '.';
 }
 
-int factor_arguments(const std::vector<std::string>& arguments, StandardStreams streams) {
+int factor_arguments(const std::vector<std::string>& arguments, StandardStreams streams, const PassOptions& options) {
   for (const std::string& argument : arguments) {
     if (option_named(argument) != nullptr) {
       return usage_error(streams.error, "l'opzione " + argument + " va data da sola");
@@ -200,7 +234,8 @@ int factor_arguments(const std::vector<std::string>& arguments, StandardStreams 
   if (k.a == 0) {
     return usage_error(streams.error, "il coefficiente A vale 0; per un esempio a caso: quintoravela --example");
   }
-  const bool factored = ResultPrinter(streams.output).print(k.a, k.b, k.c);
+  ResultPrinter printer(streams.output);
+  const bool factored = print_trinomial(printer, streams.output, options, k.a, k.b, k.c);
   return finished(streams, factored ? exit_success : exit_not_factored);
 }
 
@@ -313,7 +348,7 @@ Fields blank_separated_fields(std::string_view line) {
 // Lines holding only blanks are passed over; any other line that gives no trinomial is named
 // on standard error and the others are factored all the same. A failed write stops the reading
 // at once; a failed read ends the command after the lines before it were answered.
-int factor_input_lines(StandardStreams streams, const Clock&) {
+int factor_input_lines(StandardStreams streams, const Clock&, const PassOptions& options) {
   bool all_factored = true;
   ResultPrinter printer(streams.output);
   LineReader reader(streams.input, streams.output);
@@ -346,7 +381,7 @@ int factor_input_lines(StandardStreams streams, const Clock&) {
       line_gives_no_trinomial(number, "il coefficiente A vale 0");
       continue;
     }
-    all_factored = printer.print(k.a, k.b, k.c) && all_factored;
+    all_factored = print_trinomial(printer, streams.output, options, k.a, k.b, k.c) && all_factored;
     streams.output.write("\n");
   }
   const int status = finished(streams, all_factored ? exit_success : exit_not_factored);
@@ -356,31 +391,33 @@ int factor_input_lines(StandardStreams streams, const Clock&) {
   return exit_read_error;
 }
 
-int factor_example(StandardStreams streams, const Clock& clock) {
+int factor_example(StandardStreams streams, const Clock& clock, const PassOptions& options) {
   std::int32_t a = 0;
   std::int32_t b = 0;
   std::int32_t c = 0;
   generate_example(a, b, c, clock);
-  const bool factored = ResultPrinter(streams.output).print(a, b, c);
+  ResultPrinter printer(streams.output);
+  const bool factored = print_trinomial(printer, streams.output, options, a, b, c);
   return finished(streams, factored ? exit_success : exit_not_factored);
 }
 
-int print_help(StandardStreams streams, const Clock&) {
+int print_help(StandardStreams streams, const Clock&, const PassOptions&) {
   streams.output.write(usage_text());
   streams.output.write(help_details);
   return finished(streams, exit_success);
 }
 
-int print_version(StandardStreams streams, const Clock&) {
+int print_version(StandardStreams streams, const Clock&, const PassOptions&) {
   streams.output.write(std::string(program_name) + " " + std::string(program_version) + "\n");
   return finished(streams, exit_success);
 }
 
-// Every option, in the order the usage lists them. Each is given alone; an argument that looks
-// like an option and is none of these is an unknown option.
-constexpr std::array<CommandLineOption, 4> option_table = {{
-    {"-", "un trinomio per riga dallo standard input: A B C", factor_input_lines},
-    {"--example", "scompone un trinomio estratto a caso", factor_example},
+// Every option, in the order the usage lists them. An argument that looks like an option and is
+// none of these is an unknown option.
+constexpr std::array<CommandLineOption, 5> option_table = {{
+    {"-", "un trinomio per riga dallo standard input: A B C", factor_input_lines, true},
+    {"--example", "scompone un trinomio estratto a caso", factor_example, true},
+    {"--passi", "mostra anche i passaggi del metodo", nullptr, false, &PassOptions::show_steps},
     {"--help", "mostra questo aiuto", print_help},
     {"--version", "mostra la versione", print_version},
 }};
@@ -404,9 +441,36 @@ std::string usage_text() {
   return usage;
 }
 
+// The arguments with the switches taken out, and what the switches turn on.
+struct SwitchesTaken {
+  std::vector<std::string> rest;
+  PassOptions options;
+  bool any = false;
+};
+
+SwitchesTaken take_switches(const std::vector<std::string>& arguments) {
+  SwitchesTaken taken;
+  for (const std::string& argument : arguments) {
+    const CommandLineOption* option = option_named(argument);
+    if (option != nullptr && option->turns_on != nullptr) {
+      taken.options.*(option->turns_on) = true;
+      taken.any = true;
+    } else {
+      taken.rest.push_back(argument);
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
 std::span<const CommandLineOption> command_line_options() { return option_table; }
+
+std::optional<PassOptions> interactive_options(const std::vector<std::string>& arguments) {
+  const SwitchesTaken taken = take_switches(arguments);
+  if (!taken.rest.empty()) return std::nullopt;
+  return taken.options;
+}
 
 bool colours_wanted(bool output_is_terminal, const char* no_color, const char* term) {
   const bool dumb_terminal = term != nullptr && std::string_view(term) == "dumb";
@@ -414,10 +478,12 @@ bool colours_wanted(bool output_is_terminal, const char* no_color, const char* t
 }
 
 int run_command_line(const std::vector<std::string>& arguments, StandardStreams streams, const Clock& clock) {
-  if (arguments.size() == 1) {
-    if (const CommandLineOption* option = option_named(arguments[0])) return option->run(streams, clock);
+  const SwitchesTaken taken = take_switches(arguments);
+  if (taken.rest.size() == 1) {
+    const CommandLineOption* option = option_named(taken.rest[0]);
+    if (option != nullptr && (option->takes_switches || !taken.any)) return option->run(streams, clock, taken.options);
   }
-  return factor_arguments(arguments, streams);
+  return factor_arguments(taken.rest, streams, taken.options);
 }
 
 }  // namespace qv

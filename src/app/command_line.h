@@ -1,7 +1,8 @@
 #pragma once
 // The program run from a shell or a script: "quintoravela A B C" prints the result lines of one
 // trinomial, "-" those of one trinomial per line of standard input, and --help, --version and
-// --example. With no arguments the program is the interactive one, not this.
+// --example; --passi adds i passaggi to the first three. With no arguments, or --passi alone,
+// the program is the interactive one, not this.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "number/random.h"
 
 namespace qv {
@@ -67,16 +69,25 @@ enum ExitStatus : int {
 // never on a terminal whose TERM says "dumb" (an editor's shell buffer, a log).
 bool colours_wanted(bool output_is_terminal, const char* no_color, const char* term);
 
+// The interactive program's options when the arguments (without the program's own name) ask
+// for it: none, or switches alone ("--passi"); nothing when they are for run_command_line.
+std::optional<PassOptions> interactive_options(const std::vector<std::string>& arguments);
+
 // The program for its arguments (without the program's own name; at least one). The run-time
 // state and the floating-point mode must be set up. Returns the exit status.
 int run_command_line(const std::vector<std::string>& arguments, StandardStreams streams, const Clock& clock);
 
 // One row of the table of options, from which the parser, the usage and the dispatch are all
-// built: the option as typed, its line in the usage, and what it does (its exit status).
+// built: the option as typed, its line in the usage, and either what it does (its exit status)
+// or, for a switch, what it turns on. A switch goes before or after the other arguments, with
+// A B C and with the options that take switches; alone, it starts the interactive program with
+// what it turns on. Every other option is given alone.
 struct CommandLineOption {
   std::string_view name;
   std::string_view help;
-  int (*run)(StandardStreams streams, const Clock& clock);
+  int (*run)(StandardStreams streams, const Clock& clock, const PassOptions& options) = nullptr;
+  bool takes_switches = false;
+  bool PassOptions::*turns_on = nullptr;
 };
 std::span<const CommandLineOption> command_line_options();
 

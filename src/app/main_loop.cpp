@@ -1,8 +1,14 @@
 #include "app/main_loop.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "app/example_generator.h"
 #include "app/report_factorisations.h"
+#include "app/steps_colours.h"
 #include "app/typed_coefficients.h"
+#include "app/worked_steps.h"
+#include "app/worked_steps_text.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
 #include "text/code_page_850.h"
@@ -35,8 +41,27 @@ void read_coefficients(Console& console, const Clock& clock, std::int32_t& a, st
   c = coefficient_saturating_to_minimum(read_number(console, "parametro c: "));
 }
 
+// I passaggi below the result lines, after an empty row: the title and the step names in the
+// result header's colour, the rest in light grey; colour 15 in force again at the end, as the
+// results leave it. A line as wide as the screen has already moved the cursor to the next row.
+void print_steps(Console& console, std::int32_t a, std::int32_t b, std::int32_t c) {
+  const std::vector<Text> lines = worked_steps_lines(worked_steps(a, b, c), 80);
+  print_line_end(console);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t name = steps_name_length(lines[i], i == 0);
+    if (name > 0) {
+      set_colour(console, colour_steps_name);
+      print_text(console, lines[i].substr(0, name));
+    }
+    set_colour(console, colour_steps_text);
+    print_text(console, lines[i].substr(name));
+    if (get_cursor(console).column != 1 || lines[i].empty()) print_line_end(console);
+  }
+  set_colour(console, colour_result_header);
+}
+
 // One pass; true when it ended with Esc.
-bool run_pass(Console& console, const Clock& clock) {
+bool run_pass(Console& console, const Clock& clock, const PassOptions& options) {
   clear_screen(console);
   print_title(console);
   std::int32_t a = 0;
@@ -44,6 +69,7 @@ bool run_pass(Console& console, const Clock& clock) {
   std::int32_t c = 0;
   read_coefficients(console, clock, a, b, c);
   report_factorisations(console, a, b, c);
+  if (options.show_steps) print_steps(console, a, b, c);
   print_text(console, rule_line);
   print_line_end(console);
   print_text(console, "Esc per finire.");
@@ -53,10 +79,10 @@ bool run_pass(Console& console, const Clock& clock) {
 
 }  // namespace
 
-std::int32_t main_loop(Console& console, const Clock& clock) {
+std::int32_t main_loop(Console& console, const Clock& clock, const PassOptions& options) {
   set_console_title(console, "Quintoravela");
   set_screen_size(console, 80, 25);
-  while (!run_pass(console, clock)) {
+  while (!run_pass(console, clock, options)) {
   }
   return 0;
 }

@@ -7,7 +7,14 @@
 
 namespace qv {
 
-// Passes until Esc at the end of a pass; returns 0.
-std::int32_t main_loop(Console& console, const Clock& clock);
+// What a pass shows besides its result lines; the command line's switches set the same.
+struct PassOptions {
+  // I passaggi: the textbook method behind the results, after them.
+  bool show_steps = false;
+};
+
+// Passes until Esc at the end of a pass; returns 0. Each pass reads `options` when it shows its
+// results, so whoever holds them (a control of the page) may change them between passes.
+std::int32_t main_loop(Console& console, const Clock& clock, const PassOptions& options = {});
 
 }  // namespace qv

@@ -2,6 +2,10 @@
 // the command line on the standard streams.
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/console_device.h"
 #include "platform/terminal/posix_terminal.h"
 #include "platform/system_clock.h"
@@ -9,7 +13,10 @@
 #include "process/start_up.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) return qv::run_command_line_program(argc, argv);
+  // No arguments, or --passi alone: the interactive program.
+  const std::optional<qv::PassOptions> options =
+      qv::interactive_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options) return qv::run_command_line_program(argc, argv);
   qv::TerminalStreams streams;
   if (!qv::open_terminal_streams(streams)) {
     static constexpr char message[] = "quintoravela: serve un terminale (needs a terminal)\n";
@@ -21,7 +28,7 @@ int main(int argc, char** argv) {
   qv::NoConsoleWindow window_frame;
   int exit_code = 0;
   try {
-    exit_code = qv::run_program(terminal, window_frame, clock);
+    exit_code = qv::run_program(terminal, window_frame, clock, *options);
   } catch (...) {
     terminal.restore();  // whatever goes wrong, the terminal is handed back first
     throw;

@@ -23,12 +23,13 @@ void prepare_run_time() {
   load_floating_point_mode();
 }
 
-int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock) {
+int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock,
+                const PassOptions& options) {
   Console console{device, window_frame};
   read_cursor_shape(console);
   prepare_run_time();
   try {
-    return main_loop(console, clock);
+    return main_loop(console, clock, options);
   } catch (const KeyboardClosed&) {
     return exit_code_keyboard_gone;
   }

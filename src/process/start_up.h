@@ -3,6 +3,7 @@
 // point to the exit code.
 #include <cstdint>
 
+#include "app/main_loop.h"
 #include "platform/console_device.h"
 #include "number/random.h"
 
@@ -22,7 +23,8 @@ void load_floating_point_mode();
 void prepare_run_time();
 
 // Everything between the entry point and the exit: resets the run-time state, reads the cursor
-// shape, loads the floating-point mode and runs the main loop. Returns the exit code.
-int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock);
+// shape, loads the floating-point mode and runs the main loop with `options`. Returns the exit code.
+int run_program(ConsoleDevice& device, ConsoleWindowFrame& window_frame, const Clock& clock,
+                const PassOptions& options = {});
 
 }  // namespace qv

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/example_generator.h"
+#include "app/worked_steps.h"
+#include "app/worked_steps_text.h"
 #include "support/memory_input.h"
 #include "support/set_clock.h"
+#include "text/code_page_850.h"
 
 namespace qv {
 namespace {
@@ -192,7 +195,9 @@ TEST_F(CommandLine, UsageErrorsSayWhatIsWrongThenTheUsageAndPrintNothing) {
 }
 
 // The parser, the usage and the dispatch are built from the one table: every row is listed in
-// the usage with its help, is known to the parser wherever it stands, and runs.
+// the usage with its help, is known to the parser wherever it stands, and runs, or is a switch
+// that goes with A B C and with the options that take switches, and alone asks for the
+// interactive program.
 TEST_F(CommandLine, EveryOptionOfTheTableIsListedKnownAndRun) {
   const Outcome help = run({"--help"});
   ASSERT_FALSE(command_line_options().empty());
@@ -201,12 +206,162 @@ TEST_F(CommandLine, EveryOptionOfTheTableIsListedKnownAndRun) {
     SCOPED_TRACE(name);
     const std::string line = "quintoravela " + name + std::string(13 - name.size(), ' ') + std::string(option.help) + "\n";
     EXPECT_NE(help.output.find(line), std::string::npos) << help.output;
+    EXPECT_EQ(option.run == nullptr, option.turns_on != nullptr) << "a row runs, or is a switch";
+    if (option.turns_on != nullptr) {
+      PassOptions turned_on;
+      turned_on.*(option.turns_on) = true;
+      const std::optional<PassOptions> interactive = interactive_options({name});
+      ASSERT_TRUE(interactive.has_value());
+      EXPECT_EQ((*interactive).*(option.turns_on), true);
+      EXPECT_EQ(run({name, "1", "-5", "6"}).status, exit_success);
+      EXPECT_EQ(run({"1", "1", "1", name}).status, exit_not_factored);
+      for (const CommandLineOption& other : command_line_options()) {
+        if (other.run == nullptr) continue;
+        const Outcome with = run({std::string(other.name), name}, "2 4 2\n");
+        EXPECT_EQ(with.status == exit_usage_error, !other.takes_switches) << other.name;
+      }
+      continue;
+    }
     for (const std::vector<std::string>& arguments : {std::vector<std::string>{name, "1"}, {"1", "2", name}}) {
       EXPECT_EQ(run(arguments).error.rfind("quintoravela: l'opzione " + name + " va data da sola\n", 0), 0u);
     }
     const Outcome alone = run({name}, "2 4 2\n");
     EXPECT_NE(alone.status, exit_usage_error);
     EXPECT_NE(alone.output, "");
+    EXPECT_FALSE(interactive_options({name}).has_value());
+  }
+}
+
+// No arguments, or switches alone, start the interactive program; anything else is for the
+// command line.
+TEST(InteractiveOptions, NoArgumentsOrSwitchesAloneStartTheInteractiveProgram) {
+  ASSERT_TRUE(interactive_options({}).has_value());
+  EXPECT_FALSE(interactive_options({})->show_steps);
+  ASSERT_TRUE(interactive_options({"--passi"}).has_value());
+  EXPECT_TRUE(interactive_options({"--passi"})->show_steps);
+  EXPECT_TRUE(interactive_options({"--passi", "--passi"}).has_value());
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"1", "-5", "6"}, {"--passi", "1"}, {"--passi", "-"}, {"--example", "--passi"}, {"--help"}, {"--pass"},
+           {"-passi"}, {""}}) {
+    SCOPED_TRACE(joined(arguments));
+    EXPECT_FALSE(interactive_options(arguments).has_value());
+  }
+}
+
+// The lines of i passaggi as the command line prints them, without their colours: UTF-8 lines
+// of at most 80 characters, and an empty line.
+std::string plain_steps(std::int32_t a, std::int32_t b, std::int32_t c) {
+  std::string text;
+  for (const Text& line : worked_steps_lines(worked_steps(a, b, c), 80)) text += cp850_to_utf8(line) + "\n";
+  return text + "\n";
+}
+
+std::string without_colours(std::string text) {
+  for (const char* marker : {"[15]", "[11]", "[14]", "[/]"}) {
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+      text.erase(at, std::string_view(marker).size());
+    }
+  }
+  return text;
+}
+
+// --passi, before or after the coefficients: i passaggi, an empty line, then the very result
+// lines and exit status of the same trinomial without it. The title and the step names in 15,
+// the rest in the stream's own colours.
+TEST_F(CommandLine, PassiPrintsTheStepsThenTheSameResultLines) {
+  const Outcome none = run({"--passi", "1", "1", "1"});
+  EXPECT_EQ(none.status, exit_not_factored);
+  EXPECT_EQ(none.error, "");
+  EXPECT_EQ(none.output,
+            "[15]I passaggi per x²+x+1[/]\n"
+            "[15]1) Raccoglimento totale:[/] MCD(1, 1, 1) = 1, non c'è niente da raccogliere.\n"
+            "[15]2) a = 1:[/] cerco m, n con somma S = 1 e prodotto P = 1.\n"
+            "   P > 0: concordi; S > 0: tutti e due positivi.\n"
+            "   Coppie con prodotto 1: 1+1 = 2 no.\n"
+            "   Nessuna coppia ha somma 1: non ci sono fattori con coefficienti interi.\n"
+            "[15]3) Controllo con Delta:[/] Delta = 1-4 = -3 < 0: nessuna radice reale, il trinomio\n"
+            "   è irriducibile.\n"
+            "[15]4)[/] Per questo il programma scrive «Non trovo la soluzione».\n"
+            "\n"
+            "[14]Non trovo la soluzione[/]\n");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> with_passi;
+    std::int32_t a, b, c;
+  };
+  const Case cases[] = {
+      {{"6", "5", "1"}, {"--passi", "6", "5", "1"}, 6, 5, 1},
+      {{"1", "-5", "6"}, {"1", "-5", "6", "--passi"}, 1, -5, 6},
+      {{"-6", "-5", "-1"}, {"-6", "--passi", "-5", "-1"}, -6, -5, -1},
+      {{"2.5", "3.5", "2.5"}, {"--passi", "2.5", "3.5", "2.5"}, 2, 4, 2},
+      {{"1", "2", "3"}, {"--passi", "--passi", "1", "2", "3"}, 1, 2, 3},
+      {{"-2147483648", "2147483647", "0"}, {"--passi", "-2147483648", "2147483647", "0"}, -2147483647 - 1, 2147483647, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.with_passi));
+    const Outcome without = run(c.arguments);
+    const Outcome with = run(c.with_passi);
+    EXPECT_EQ(with.status, without.status);
+    EXPECT_EQ(with.error, "");
+    const std::string steps = plain_steps(c.a, c.b, c.c);
+    EXPECT_EQ(without_colours(with.output), steps + without_colours(without.output));
+    EXPECT_EQ(with.output.substr(with.output.size() - without.output.size()), without.output);
+  }
+}
+
+// With "-", each trinomial's steps come before its result lines; a line that gives no
+// trinomial has no steps, only its message on standard error, as without --passi.
+TEST_F(CommandLine, PassiWithStandardInputPrintsTheStepsOfEachLine) {
+  const std::string input = "6 5 1\n1 2\n\n1 1 1\n0 1 2\n-6 -5 -1";
+  const Outcome without = run({"-"}, input);
+  const Outcome with = run({"-", "--passi"}, input);
+  EXPECT_EQ(with.status, exit_not_factored);
+  EXPECT_EQ(with.status, without.status);
+  EXPECT_EQ(with.error, without.error);
+  EXPECT_EQ(without_colours(with.output),
+            plain_steps(6, 5, 1) + "(6x²+5x+1) = (3x+1)(2x+1)\n(6x²+5x+1) = (2x+1)(3x+1)\n\n" +
+            plain_steps(1, 1, 1) + "Non trovo la soluzione\n\n" +
+            plain_steps(-6, -5, -1) + "(-6x²-5x-1) = (-3x-1)(2x+1)\n(-6x²-5x-1) = (-2x-1)(3x+1)\n\n");
+}
+
+TEST_F(CommandLine, PassiWithExamplePrintsTheStepsOfTheDrawnTrinomial) {
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  std::int32_t c = 0;
+  generate_example(a, b, c, clock);
+  const Outcome example = run({"--example"});
+  const Outcome with = run({"--passi", "--example"});
+  EXPECT_EQ(with.status, exit_success);
+  EXPECT_EQ(with.error, "");
+  EXPECT_EQ(without_colours(with.output), plain_steps(a, b, c) + without_colours(example.output));
+  EXPECT_EQ(run({"--example", "--passi"}).output, with.output);
+}
+
+// --passi changes no usage error: an A that reads as 0, a count other than three, an option
+// that is given alone; and it does not stand for a coefficient.
+TEST_F(CommandLine, PassiKeepsTheUsageErrors) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--passi", "0", "1", "2"}, "quintoravela: il coefficiente A vale 0; per un esempio a caso: quintoravela --example"},
+      {{"--passi", "1", "2"}, "quintoravela: servono tre coefficienti A B C, ricevuti 2"},
+      {{"1", "--passi", "2", "3", "4"}, "quintoravela: servono tre coefficienti A B C, ricevuti 4"},
+      {{"--passi", "--help"}, "quintoravela: l'opzione --help va data da sola"},
+      {{"--version", "--passi"}, "quintoravela: l'opzione --version va data da sola"},
+      {{"--passi", "-", "1"}, "quintoravela: l'opzione - va data da sola"},
+      {{"--passi", "--example", "-"}, "quintoravela: l'opzione --example va data da sola"},
+      {{"--passi", "--nope"}, "quintoravela: opzione sconosciuta: --nope"},
+      {{"--passi"}, "quintoravela: servono tre coefficienti A B C, ricevuti 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(joined(c.arguments));
+    const Outcome result = run(c.arguments);
+    EXPECT_EQ(result.status, exit_usage_error);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error.substr(0, result.error.find('\n') + 1), c.message + "\n");
   }
 }
 
@@ -410,7 +565,8 @@ TEST_F(CommandLine, StandardInputAnswersAreFlushedWhenTheInputHasNothingMoreRead
 // was printing; a reader that has gone ends it without a word.
 TEST_F(CommandLine, FailedWriteEndsWithStatus3AndItsCause) {
   const std::vector<std::vector<std::string>> commands = {
-      {"1", "-5", "6"}, {"1", "1", "1"}, {"--help"}, {"--version"}, {"--example"}, {"-"}};
+      {"1", "-5", "6"}, {"1", "1", "1"}, {"--help"}, {"--version"}, {"--example"}, {"-"},
+      {"--passi", "1", "-5", "6"}, {"--passi", "1", "1", "1"}, {"--passi", "--example"}, {"--passi", "-"}};
   for (const std::vector<std::string>& arguments : commands) {
     SCOPED_TRACE(joined(arguments));
     for (const bool reader_gone : {false, true}) {

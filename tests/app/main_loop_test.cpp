@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/worked_steps.h"
+#include "app/worked_steps_text.h"
 #include "input/keys.h"
 #include "platform/memory/memory_console.h"
 #include "support/extended_values.h"
@@ -18,6 +20,7 @@ namespace qv {
 namespace {
 
 using test::decimal;
+using test::dumped_text;
 using test::expected_screen;
 using test::press_enter;
 using test::press_escape;
@@ -30,8 +33,11 @@ const std::string rule = "-----------------------------------------";
 // What a pass leaves on screen. `colour` is the colour in force when the pass began (7 in the
 // first pass, 15 later): it fills the cleared screen and shows the titles, prompts and answers.
 // `answers` are the lines typed at the prompts (one answer: the example path); `results` the
-// result lines as «header = factors», none for "Non trovo la soluzione".
-std::string pass_screen(int colour, const std::vector<std::string>& answers, const std::vector<std::string>& results) {
+// result lines as «header = factors», none for "Non trovo la soluzione"; `steps` the rows of i
+// passaggi (after an empty row), as a screen dump shows them (with the colour of the blanks that
+// follow their text, where it differs).
+std::string pass_screen(int colour, const std::vector<std::string>& answers, const std::vector<std::string>& results,
+                        const std::vector<std::string>& steps = {}) {
   const std::string in_force = "[" + std::to_string(colour) + "]";
   const char* prompts[] = {"parametro a: ", "parametro b: ", "parametro c: "};
   std::vector<std::string> rows{in_force + "Scomposizione del trinomio ax²+bx+c", in_force + "Solo enter crea esempio.",
@@ -47,6 +53,8 @@ std::string pass_screen(int colour, const std::vector<std::string>& answers, con
     rows.push_back("[15]" + line.substr(0, factors) + "[11]" + line.substr(factors) + in_force);
   }
   if (results.empty()) rows.push_back("[14]Non trovo la soluzione" + in_force);
+  if (!steps.empty()) rows.push_back(in_force);
+  rows.insert(rows.end(), steps.begin(), steps.end());
   const std::string after_white = colour == 15 ? "" : in_force;
   rows.push_back("[15]" + rule + after_white);
   rows.push_back("[15]Esc per finire." + after_white);
@@ -284,6 +292,106 @@ TEST(CoefficientConversion, RoundsTiesToEvenThenReducesToThirtyTwoBits) {
     EXPECT_EQ(coefficient_keeping_low_32_bits(c.typed), c.from_64_bits);
     EXPECT_EQ(coefficient_saturating_to_minimum(c.typed), c.from_32_bits);
   }
+}
+
+// I passaggi after the results: the title and the step names in 15, the rest in 7, and colour 15
+// in force again for the closing lines and the next pass.
+TEST_F(MainLoop, StepsFollowTheResultLinesWhenAsked) {
+  type_pass({"1", "1", "1"});
+  press_escape(device);
+  EXPECT_EQ(main_loop(console, clock, PassOptions{true}), 0);
+  EXPECT_EQ(screen_dump(device),
+            pass_screen(7, {"1", "1", "1"}, {},
+                        {"[15]I passaggi per x²+x+1[7]",
+                         "[15]1) Raccoglimento totale:[7] MCD(1, 1, 1) = 1, non c'\\x8A niente da raccogliere.",
+                         "[15]2) a = 1:[7] cerco m, n con somma S = 1 e prodotto P = 1.",
+                         "[7]   P > 0: concordi; S > 0: tutti e due positivi.",
+                         "[7]   Coppie con prodotto 1: 1+1 = 2 no.",
+                         "[7]   Nessuna coppia ha somma 1: non ci sono fattori con coefficienti interi.",
+                         "[15]3) Controllo con Delta:[7] Delta = 1-4 = -3 < 0: nessuna radice reale, il trinomio",
+                         "[7]   \\x8A irriducibile.",
+                         "[15]4)[7] Per questo il programma scrive \\xAENon trovo la soluzione\\xAF."}));
+  EXPECT_EQ(device.cursor(), (Coord{0, 20}));
+  EXPECT_EQ(device.text_attribute(), 15);
+}
+
+// A screen dump's rows without their colour markers.
+std::vector<std::string> texts_of(const std::string& dump) {
+  std::vector<std::string> rows(1);
+  for (std::size_t at = 0; at < dump.size(); ++at) {
+    if (dump[at] == '\n') {
+      rows.emplace_back();
+    } else if (dump[at] == '[' && dump[at + 1] != '[') {
+      at = dump.find(']', at);
+    } else {
+      rows.back() += dump[at];
+      if (dump[at] == '[') ++at;
+    }
+  }
+  rows.pop_back();
+  return rows;
+}
+
+// A line of i passaggi as wide as the screen takes one row, with no empty row after it; a pass
+// longer than the screen scrolls it, as result lines do, and ends with the rule line and "Esc
+// per finire." above the cursor's empty bottom row.
+TEST_F(MainLoop, StepsAsWideAsTheScreenTakeOneRowAndLongOnesScroll) {
+  const TypedPass cases[] = {
+      {{"-6", "-5", "-1"}, {"(-6x²-5x-1) = (-3x-1)(2x+1)", "(-6x²-5x-1) = (-2x-1)(3x+1)"}},
+      {{"2147441940", "92681", "-2147441940"},
+       {"(2147441940x²+92681x-2147441940) = (46340x+46341)(46341x-46340)",
+        "(2147441940x²+92681x-2147441940) = (46341x-46340)(46340x+46341)"}},
+  };
+  for (const TypedPass& c : cases) {
+    SCOPED_TRACE(c.answers[0]);
+    const std::vector<Text> lines = worked_steps_lines(
+        worked_steps(std::stoi(c.answers[0]), std::stoi(c.answers[1]), std::stoi(c.answers[2])), 80);
+    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Text& line) { return line.size() == 80; }));
+    MemoryConsole fresh;
+    Console session{fresh, frame};
+    for (const std::string& answer : c.answers) type_line(fresh, answer);
+    press_escape(fresh);
+    EXPECT_EQ(main_loop(session, clock, PassOptions{true}), 0);
+
+    std::vector<std::string> pass{"Scomposizione del trinomio ax²+bx+c", "Solo enter crea esempio.", ""};
+    const char* prompts[] = {"parametro a: ", "parametro b: ", "parametro c: "};
+    for (std::size_t i = 0; i < 3; ++i) pass.push_back(prompts[i] + c.answers[i]);
+    pass.push_back(rule);
+    pass.insert(pass.end(), c.results.begin(), c.results.end());
+    pass.emplace_back();
+    for (const Text& line : lines) pass.push_back(dumped_text(line));
+    pass.push_back(rule);
+    pass.push_back("Esc per finire.");
+    pass.emplace_back();  // the cursor's row
+    const std::size_t scrolled = pass.size() > 25 ? pass.size() - 25 : 0;
+    std::vector<std::string> expected(pass.begin() + static_cast<std::ptrdiff_t>(scrolled), pass.end());
+    expected.resize(25);
+    EXPECT_EQ(texts_of(screen_dump(fresh)), expected);
+    EXPECT_EQ(fresh.cursor(), (Coord{0, static_cast<int>(pass.size() - scrolled) - 1}));
+  }
+}
+
+// Whoever holds the options may change them between passes: the next pass shows what they say.
+TEST_F(MainLoop, OptionsChangedBetweenPassesTakeEffectAtTheNextPass) {
+  PassOptions options;
+  type_pass({"1", "1", "1"});
+  int waits = 0;
+  device.on_wait([&](MemoryConsole& console_device) {
+    if (++waits == 1) {
+      EXPECT_EQ(screen_dump(console_device), pass_screen(7, {"1", "1", "1"}, {}));
+      options.show_steps = true;
+      test::type_char(console_device, 'n');
+      type_line(console_device, "1");
+      type_line(console_device, "-5");
+      type_line(console_device, "6");
+    } else if (waits == 2) {
+      press_escape(console_device);
+    }
+  });
+  EXPECT_EQ(main_loop(console, clock, options), 0);
+  const std::vector<std::string> shown = texts_of(screen_dump(device));
+  EXPECT_EQ(shown.at(9), "");
+  EXPECT_EQ(shown.at(10), "I passaggi per x²-5x+6");
 }
 
 }  // namespace

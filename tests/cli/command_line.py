@@ -331,20 +331,29 @@ def manual_page_sections(path):
     return sections
 
 
+# The manual pages, English and Italian, with the names of their two sections that name options.
+MANUAL_PAGES = ((os.path.join('doc', 'quintoravela.1'), 'SYNOPSIS', 'OPTIONS'),
+                (os.path.join('doc', 'it', 'quintoravela.1'), 'SINTASSI', 'OPZIONI'))
+
+
 def manual_page_options(_):
-    """The manual page names the options of --help's usage, made from the program's table of
-    options: each one under OPTIONS, in the usage's order, and in the SYNOPSIS; none besides."""
+    """Each manual page names the options of --help's usage, made from the program's table of
+    options: each one under its options section, in the usage's order, and in its synopsis;
+    none besides."""
     usage = run('--help').stdout.decode('utf-8').split('\n\n')[0].splitlines()
     named = [line.split('quintoravela ', 1)[1].split()[0] for line in usage]
     table = [name for name in named if name.startswith('-')]
     check(table, 'no option in the usage %r' % usage)
-    sections = manual_page_sections(os.path.join(HERE, '..', '..', 'doc', 'quintoravela.1'))
-    options = sections['OPTIONS']
-    described = [options[i + 1].split()[1] for i, line in enumerate(options[:-1])
-                 if line == '.TP' and options[i + 1].startswith('.B -')]
-    check(described == table, 'OPTIONS describes %r, the table has %r' % (described, table))
-    synopsis = [word for line in sections['SYNOPSIS'] for word in line.split() if word.startswith('-')]
-    check(sorted(synopsis) == sorted(table), 'the SYNOPSIS names %r, the table has %r' % (synopsis, table))
+    for path, synopsis_name, options_name in MANUAL_PAGES:
+        sections = manual_page_sections(os.path.join(HERE, '..', '..', path))
+        options = sections[options_name]
+        described = [options[i + 1].split()[1] for i, line in enumerate(options[:-1])
+                     if line == '.TP' and options[i + 1].startswith('.B -')]
+        check(described == table, '%s: %s describes %r, the table has %r' % (path, options_name, described, table))
+        # A switch such as --passi stands in several forms of the synopsis.
+        synopsis = {word for line in sections[synopsis_name] for word in line.split() if word.startswith('-')}
+        check(synopsis == set(table), '%s: %s names %r, the table has %r'
+              % (path, synopsis_name, sorted(synopsis), table))
 
 
 def usage_errors(_):
@@ -375,6 +384,99 @@ def example(_):
     check(shown[-1] == '' and 1 <= len(shown) - 1 <= 2, 'output %r' % result.stdout)
     for line in shown[:-1]:
         check(e2e.multiplies_out(line), 'the factors do not give the trinomial: %r' % line)
+
+
+def passi_output(_):
+    """--passi: the steps as UTF-8 lines of at most 80 characters and an empty line, then the
+    same result lines and exit status as without it; with '-' for each line that gives a
+    trinomial, with --example for the drawn one; usage errors stay usage errors."""
+    for arguments, status in ((['1', '-5', '6'], 0), (['1', '1', '1'], 1), (['-6', '-5', '-1'], 0)):
+        plain = run(*arguments)
+        for with_passi in (['--passi'] + arguments, arguments + ['--passi']):
+            result = run(*with_passi)
+            what = ' '.join(with_passi)
+            check(result.returncode == status == plain.returncode, '%s: exit status %d' % (what, result.returncode))
+            check(result.stderr == b'', '%s: standard error %r' % (what, result.stderr))
+            steps, _, rest = result.stdout.partition(b'\n\n')
+            check(rest == plain.stdout, '%s: after the steps %r, want %r' % (what, rest, plain.stdout))
+            steps = steps.decode('utf-8').split('\n')
+            check(steps[0].startswith('I passaggi per ') and steps[1].startswith('1) Raccoglimento totale:'),
+                  '%s: steps %r' % (what, steps))
+            check(max(len(line) for line in steps) <= 80, '%s: a line longer than 80 characters' % what)
+    single = run('--passi', '1', '-5', '6').stdout
+    result = run('-', '--passi', stdin=b'1 -5 6\n0 1 2\n1 1 1\n')
+    check(result.returncode == 1, "--passi -: exit status %d" % result.returncode)
+    check(result.stdout == single + b'\n' + run('--passi', '1', '1', '1').stdout + b'\n',
+          '--passi -: standard output %r' % result.stdout)
+    check(result.stderr == b'quintoravela: riga 2: il coefficiente A vale 0\n', '--passi -: %r' % result.stderr)
+    result = run('--passi', '--example')
+    check(result.returncode == 0 and result.stdout.startswith(b'I passaggi per '),
+          '--passi --example: exit status %d, %r' % (result.returncode, result.stdout[:100]))
+    for line in result.stdout.decode('utf-8').split('\n\n')[1].splitlines():
+        check(e2e.multiplies_out(line), '--passi --example: the factors do not give the trinomial: %r' % line)
+    for arguments in (['--passi', '0', '1', '2'], ['--passi', '1', '2'], ['--passi', '--help']):
+        result = run(*arguments)
+        check(result.returncode == 2 and result.stdout == b'' and USAGE_FIRST_LINE in result.stderr,
+              '%s: exit status %d, %r' % (' '.join(arguments), result.returncode, result.stderr))
+
+
+def documented_passi_examples(_):
+    """The examples of --passi in each manual page and in the README are what the program prints."""
+    readme_command = '    $ quintoravela --passi 4 8 4'
+    with open(os.path.join(HERE, '..', '..', 'README.md'), encoding='utf-8') as readme:
+        readme_lines = readme.read().splitlines()
+    check(any(line.startswith(readme_command + ' ') for line in readme_lines), 'README: no example %r' % readme_command)
+    at = next(i for i, line in enumerate(readme_lines) if line.startswith(readme_command + ' '))
+    shown = []
+    for line in readme_lines[at + 1:]:
+        if line.startswith('    $ ') or (line and not line.startswith('    ')):
+            break
+        shown.append(line[4:] + '\n')
+    while shown and shown[-1] == '\n':
+        shown.pop()
+    want = run('--passi', '4', '8', '4').stdout.decode('utf-8')
+    check(''.join(shown) == want, 'README: the example shows\n%s\nthe program prints\n%s' % (''.join(shown), want))
+
+    command = '$ quintoravela --passi 1 -5 6'
+    want = run('--passi', '1', '-5', '6').stdout.decode('utf-8')
+    glyphs = (('\\(S2', SQUARE), ('\\(aq', "'"), ('\\(`e', '\u00e8'), ('\\(`i', '\u00ec'), ('\\(+-', '\u00b1'))
+    for path, _, _ in MANUAL_PAGES:
+        examples = manual_page_sections(os.path.join(HERE, '..', '..', path))
+        example = next((lines for name, lines in examples.items() if name in ('EXAMPLES', 'ESEMPI')), [])
+        check(command in example, '%s: no example %r' % (path, command))
+        shown = []
+        for line in example[example.index(command) + 1:]:
+            if line.startswith('$ ') or line.startswith('.'):
+                break
+            for escape, glyph in glyphs:
+                line = line.replace(escape, glyph)
+            shown.append(line + '\n')
+        # The example ends with the empty line before the next command.
+        check(''.join(shown[:-1]) == want, '%s: the example shows\n%s\nthe program prints\n%s'
+              % (path, ''.join(shown), want))
+
+
+def passi_terminal_colours(program):
+    """On a terminal the steps' title and each step's name show in colour 15, the rest of the
+    steps in the terminal's own colours; NO_COLOR leaves every cell in them."""
+    for setting, coloured in (('env -u NO_COLOR', True), ('NO_COLOR=1', False)):
+        pane = e2e.Pane(setting + ' ' + program + ' --passi 1 -5 6')
+        try:
+            screen = pane.wait_for_text('(x%s-5x+6) = (x-2)(x-3)' % SQUARE)
+            check(pane.exit_status() == 0, '%s: exit status %d' % (setting, pane.exit_status()))
+            texts = screen.texts()
+            title = next(i for i, text in enumerate(texts) if text.startswith('I passaggi per '))
+            step = texts[title + 1]
+            name = len('1) Raccoglimento totale:')
+            check(step.startswith('1) Raccoglimento totale: MCD'), '%s: row %r' % (setting, step))
+            foregrounds = [cell[1] for cell in screen.rows[title + 1][:len(step)]]
+            default = e2e.DEFAULT[0]
+            want = [15 if coloured else default] * name + [default] * (len(step) - name)
+            check(foregrounds == want, '%s: colours %r, want %r' % (setting, foregrounds, want))
+            title_colours = {cell[1] for cell in screen.rows[title][:len(texts[title])]}
+            check(title_colours == {15 if coloured else default}, '%s: title colours %r' % (setting, title_colours))
+        finally:
+            pane.close()
 
 
 def terminal_colours(program):
@@ -428,8 +530,11 @@ CASES = {
     'example': example,
     'terminal_colours': terminal_colours,
     'terminal_without_colour': terminal_without_colour,
+    'passi_output': passi_output,
+    'documented_passi_examples': documented_passi_examples,
+    'passi_terminal_colours': passi_terminal_colours,
 }
-IN_A_TERMINAL = ('terminal_colours', 'terminal_without_colour')
+IN_A_TERMINAL = ('terminal_colours', 'terminal_without_colour', 'passi_terminal_colours')
 # A POSIX terminal as standard input: a Windows program under wine reads it as a console.
 POSIX_ONLY = ('terminal_hangup',)
 

@@ -56,6 +56,12 @@ std::string row_dump(const MemoryConsole& console, int y) {
   return dump;
 }
 
+std::string dumped_text(std::string_view bytes) {
+  std::string dump;
+  for (const char byte : bytes) dump += shown(static_cast<std::uint8_t>(byte));
+  return dump;
+}
+
 std::string screen_dump(const MemoryConsole& console) {
   std::string dump;
   for (int y = 0; y < console.rows(); ++y) dump += row_dump(console, y) + "\n";

@@ -17,6 +17,8 @@ namespace qv::test {
 
 std::string row_dump(const MemoryConsole& console, int y);
 std::string screen_dump(const MemoryConsole& console);
+// Code page 850 bytes as a screen dump shows them in a row, without colours.
+std::string dumped_text(std::string_view bytes);
 // The dump of a screen that shows `rows` from the top and then blank rows dumped as `blank_row`.
 std::string expected_screen(const std::vector<std::string>& rows, int total_rows = 25,
                             const std::string& blank_row = "[7]");
