@@ -1,5 +1,5 @@
-# cmake --install: the program in bin/, its manual page in share/man/man1/, the README and the
-# licence in share/doc/quintoravela/. CPack makes a .tar.gz and a .deb on Linux, a .zip for
+# cmake --install: the program in bin/, its manual page in share/man/man1/ and the Italian one in
+# share/man/it/man1/ (where man -L it looks), the README and the licence in share/doc/quintoravela/. CPack makes a .tar.gz and a .deb on Linux, a .zip for
 # Windows, a .tar.gz for macOS.
 include(GNUInstallDirs)
 if(QV_MACOS_UNIVERSAL)
@@ -10,18 +10,22 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/quintoravela.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/it/quintoravela.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
 else()
   # As a distribution installs them: the manual page and the changelog compressed (gzip -9n, so
   # the same sources give the same bytes), and the licence as a machine-readable copyright file.
   set(packaging_files ${PROJECT_BINARY_DIR}/packaging)
-  foreach(name quintoravela.1 changelog)
+  foreach(name quintoravela.1 it/quintoravela.1 changelog)
+    get_filename_component(folder ${packaging_files}/${name} DIRECTORY)
     add_custom_command(OUTPUT ${packaging_files}/${name}.gz
-                       COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_files}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
                        COMMAND sh -c [[gzip -9nc "$1" > "$2"]] sh ${PROJECT_SOURCE_DIR}/doc/${name} ${packaging_files}/${name}.gz
                        DEPENDS ${PROJECT_SOURCE_DIR}/doc/${name} VERBATIM)
   endforeach()
-  add_custom_target(compressed_documents ALL DEPENDS ${packaging_files}/quintoravela.1.gz ${packaging_files}/changelog.gz)
+  add_custom_target(compressed_documents ALL DEPENDS ${packaging_files}/quintoravela.1.gz
+                                                     ${packaging_files}/it/quintoravela.1.gz ${packaging_files}/changelog.gz)
   install(FILES ${packaging_files}/quintoravela.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${packaging_files}/it/quintoravela.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man1)
   install(FILES ${packaging_files}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
