@@ -181,7 +181,9 @@ class Terminal:
 
     def __init__(self, program, stdin=None, stdout=None, ignore_hangup=False, code_page=None,
                  shell_survives_interrupt=False, gnu_screen=False, before=None, job_control=False,
-                 size=(COLUMNS, ROWS), environment=None):
+                 size=(COLUMNS, ROWS), environment=None, arguments=None):
+        if arguments:  # `arguments`: the program's own, e.g. --passi
+            program = '%s %s' % (program, arguments)
         if code_page:
             program = in_code_page(program, code_page)
         self.dir = tempfile.mkdtemp(prefix='qv-e2e-')
@@ -403,14 +405,19 @@ def worked_example(name):
     return run
 
 
-def second_pass(pane):
-    """Any key starts a new pass, whose texts and cleared cells come out in colour 15."""
-    enter_trinomial(pane, '1', '-5', '6')
-    expect_screen(pane, 'worked_1_-5_6')
+def two_passes(pane, first, first_screen, second, second_screen):
+    """A pass, a key that starts the next one, and that pass: each one's screen at its key wait."""
+    enter_trinomial(pane, *first)
+    expect_screen(pane, first_screen)
     pane.type('x')
     pane.wait_for_row(7, '')
-    enter_trinomial(pane, '1', '1', '1')
-    expect_screen(pane, 'second_pass_1_1_1')
+    enter_trinomial(pane, *second)
+    expect_screen(pane, second_screen)
+
+
+def second_pass(pane):
+    """Any key starts a new pass, whose texts and cleared cells come out in colour 15."""
+    two_passes(pane, ('1', '-5', '6'), 'worked_1_-5_6', ('1', '1', '1'), 'second_pass_1_1_1')
 
 
 def example_path(pane):
@@ -423,6 +430,15 @@ def example_path(pane):
     check(lines, 'no result line')
     for line in lines:
         check(multiplies_out(line), 'the factors do not give the trinomial: %r' % line)
+
+
+def passi(pane):
+    """Started with --passi: each pass shows i passaggi below its result lines, the title and
+    the step names in colour 15, the rest in 7; a second pass whose steps do not fit scrolls the
+    screen, as long output does, and shows its texts in colour 15 as every later pass."""
+    two_passes(pane, ('6', '5', '1'), 'passi_6_5_1', ('12', '-7', '-12'), 'passi_second_pass_12_-7_-12')
+    pane.keys('Escape')
+    check(pane.exit_status() == 0, 'exit status %d' % pane.exit_status())
 
 
 def linear(text):
@@ -1099,6 +1115,7 @@ CASES.update({
                                                            'environment': {'VTE_VERSION': '7000'}}),
     'ctrl_z_suspends': (ctrl_z_suspends, {'job_control': True}),
     'overflowing_number_at_key_wait': (overflowing_number_at_key_wait, {}),
+    'passi': (passi, {'arguments': '--passi'}),
 })
 
 # The Windows program's own, run by name only: --list leaves them out.
@@ -1118,7 +1135,7 @@ CASES.update({'ending_by_' + name: (signal_ending(name), {}) for name in ENDING_
 # before the start, and the terminal's own colours below the last screen after the end.
 XTERM_CASES = {name: CASES[name] for name in list(WORKED) + [
     'second_pass', 'example_path', 'esc_ends', 'scrollback_kept', 'ending_keeps_every_row',
-    'ending_by_SIGTERM', 'ending_by_SIGHUP', 'random_bytes', 'keypad_coefficients']}
+    'ending_by_SIGTERM', 'ending_by_SIGHUP', 'random_bytes', 'keypad_coefficients', 'passi']}
 # The same terminal erasing as a VTE terminal does, VTE_VERSION set: the user's rows once.
 XTERM_CASES['scrollback_kept_vte'] = (scrollback_kept_once, {'before': 'seq 1 30', 'erase_pushes_rows': True,
                                                              'environment': {'VTE_VERSION': '7000'}})
