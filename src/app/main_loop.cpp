@@ -70,6 +70,7 @@ bool run_pass(Console& console, const Clock& clock, const PassOptions& options) 
   read_coefficients(console, clock, a, b, c);
   report_factorisations(console, a, b, c);
   if (options.show_steps) print_steps(console, a, b, c);
+  if (options.results_shown != nullptr) options.results_shown(a, b, c);
   print_text(console, rule_line);
   print_line_end(console);
   print_text(console, "Esc per finire.");

@@ -11,6 +11,9 @@ namespace qv {
 struct PassOptions {
   // I passaggi: the textbook method behind the results, after them.
   bool show_steps = false;
+  // Called once a pass has shown its results (and steps), with the coefficients as read, before
+  // its key wait: a client that shows the steps elsewhere (the page's panel) computes them from these.
+  void (*results_shown)(std::int32_t a, std::int32_t b, std::int32_t c) = nullptr;
 };
 
 // Passes until Esc at the end of a pass; returns 0. Each pass reads `options` when it shows its

@@ -394,5 +394,37 @@ TEST_F(MainLoop, OptionsChangedBetweenPassesTakeEffectAtTheNextPass) {
   EXPECT_EQ(shown.at(10), "I passaggi per x²-5x+6");
 }
 
+// A client that shows the steps elsewhere (the page's panel) hears of each pass once its results
+// are on the screen, with the coefficients as the pass read them: reduced, or the example's.
+std::vector<std::vector<std::int32_t>> passes_heard;
+
+TEST_F(MainLoop, ResultsShownHearsEachPassOnceWithItsCoefficientsBeforeTheKeyWait) {
+  passes_heard.clear();
+  PassOptions options;
+  options.results_shown = [](std::int32_t a, std::int32_t b, std::int32_t c) { passes_heard.push_back({a, b, c}); };
+  type_pass({"6", "5", "1"});
+  int waits = 0;
+  device.on_wait([&](MemoryConsole& console_device) {
+    ++waits;
+    ASSERT_EQ(passes_heard.size(), static_cast<std::size_t>(waits)) << "heard before the key wait, once a pass";
+    if (waits == 1) {
+      test::type_char(console_device, 'n');
+      type_line(console_device, "4294967297");  // the low 32 bits: 1
+      type_line(console_device, "-5");
+      type_line(console_device, "6.5");  // rounded to even: 6
+    } else if (waits == 2) {
+      test::type_char(console_device, 'n');
+      press_enter(console_device);  // the example
+    } else {
+      press_escape(console_device);
+    }
+  });
+  EXPECT_EQ(main_loop(console, clock, options), 0);
+  ASSERT_EQ(passes_heard.size(), 3U);
+  EXPECT_EQ(passes_heard[0], (std::vector<std::int32_t>{6, 5, 1}));
+  EXPECT_EQ(passes_heard[1], (std::vector<std::int32_t>{1, -5, 6}));
+  EXPECT_NE(passes_heard[2][0], 0) << "the example's a, not the 0 typed";
+}
+
 }  // namespace
 }  // namespace qv
