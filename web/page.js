@@ -22,6 +22,7 @@
   const why = document.getElementById('why');
   const again = document.getElementById('again');
   const lineHeight = 1.2; // em per row, as in the style sheet
+  const stepsPanel = document.getElementById('steps');
 
   // --- The screen ---------------------------------------------------------------------------
 
@@ -92,6 +93,9 @@
     const view = document.documentElement;
     const largest = parseFloat(getComputedStyle(view).fontSize) || 16;
     const smallest = Math.min(largest, touchScreen.matches ? 12 : 8 * (window.devicePixelRatio || 1));
+    // The console's size is its own: the steps' panel goes beside it or below it, where there is room.
+    const panelShown = !stepsPanel.hidden;
+    stepsPanel.hidden = true;
     let size = largest;
     for (let tries = 0; tries < 10; ++tries) {
       consoleArea.style.fontSize = size + 'px';
@@ -102,6 +106,7 @@
       if (scale >= 1 || size <= smallest) break;
       size = Math.max(smallest, Math.floor(size * Math.min(scale, 0.99) * 10) / 10);
     }
+    stepsPanel.hidden = !panelShown;
     followCursor();
   }
 
@@ -338,6 +343,72 @@
   window.addEventListener('resize', fit);
   touchScreen.addEventListener('change', fit);
 
+  // --- I passaggi ------------------------------------------------------------------------------
+
+  // The switch "Mostra i passaggi": remembered in this browser, and on for an address with ?passi
+  // (a link a teacher shares). While it is on the program writes each pass's steps in the console,
+  // from the next results on, and hands the page the same steps typeset (setSteps), which the
+  // panel shows at once for the last pass. A screen reader hears the panel's arrival once per pass,
+  // in a few words: the steps themselves are the console's lines in the log.
+  const STEPS_KEY = 'quintoravela-passi';
+  const stepsSwitch = document.getElementById('show-steps');
+  const stepsHeading = document.getElementById('steps-heading');
+  const stepsText = document.getElementById('steps-text');
+  const stepsSaid = document.getElementById('steps-said');
+  const linkAsks = new URLSearchParams(location.search).has('passi');
+  let showSteps = linkAsks;
+  let stepsHeld = false; // the panel holds a pass's steps
+
+  function remembered() {
+    try {
+      return localStorage.getItem(STEPS_KEY) === '1';
+    } catch (error) {
+      return false; // storage refused (a private window, a page from disk in some browsers)
+    }
+  }
+
+  function remember(on) {
+    try {
+      localStorage.setItem(STEPS_KEY, on ? '1' : '0');
+    } catch (error) {
+      // not remembered: the switch still works for this visit
+    }
+  }
+
+  function stepsShown(on) {
+    showSteps = on;
+    stepsSwitch.setAttribute('aria-pressed', String(on));
+    stepsPanel.hidden = !on;
+    if (on && !stepsHeld) {
+      stepsHeading.textContent = 'I passaggi';
+      const note = document.createElement('p');
+      note.textContent = 'Compaiono qui con i risultati del prossimo trinomio.';
+      stepsText.replaceChildren(note);
+    }
+    if (program) program._page_show_steps(on ? 1 : 0);
+  }
+
+  // title: the steps' first line as text ("I passaggi per 6x²+5x+1"); fragment: HTML and MathML,
+  // one <p> per paragraph, the first one the title, which becomes the panel's heading.
+  function setSteps(title, fragment) {
+    stepsText.innerHTML = fragment;
+    const first = stepsText.firstElementChild;
+    if (first) {
+      stepsHeading.replaceChildren(...first.childNodes);
+      first.remove();
+    }
+    stepsHeld = true;
+    stepsSaid.textContent = title.replace(/^I passaggi/, 'Passaggi').replace(/\s+/g, ' ');
+  }
+
+  stepsSwitch.addEventListener('click', () => {
+    const on = !showSteps;
+    remember(on);
+    // The address no longer overrules the switch: a reload keeps what was chosen.
+    if (linkAsks && !on) history.replaceState(history.state, '', location.pathname + location.hash);
+    stepsShown(on);
+  });
+
   // --- Loading, starting and ending -----------------------------------------------------------
 
   let running = false;
@@ -484,13 +555,16 @@
     endedOffer.hidden = true;
     typing.value = fieldText = '';
     if (!consoleArea.contains(document.activeElement)) consoleArea.focus({preventScroll: true});
-    const pageSide = {nextKey, keyArrival, setSize, setRow, setCursor, frameShown, ended,
-                      setTitle: (title) => { document.title = title; }};
+    const pageSide = {nextKey, keyArrival, setSize, setRow, setCursor, frameShown, ended, setSteps,
+                      showsSteps: () => showSteps, setTitle: (title) => { document.title = title; }};
     programFactory()
         .then(([create, compiled]) => create({page: pageSide, instantiateWasm: instantiate(compiled)}))
         .then((module) => {
           loadingNote.hidden = true;
-          if (running) program = module;
+          if (running) {
+            program = module;
+            program._page_show_steps(showSteps ? 1 : 0); // a switch turned while it started
+          }
           keepPage();
         })
         .catch(failed);
@@ -538,6 +612,7 @@
 
   document.getElementById('reload').addEventListener('click', () => location.reload());
 
+  stepsShown(showSteps || remembered());
   setSize(columns, rows);
   start();
 })();

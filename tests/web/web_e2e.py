@@ -629,6 +629,15 @@ def fits_the_window(page):
               'row 4 changed at %d x %d' % (width, height))
 
 
+# The offline worker is in charge and its one store holds the page's five files (the page, its
+# program's two files, the manifest and the icon).
+OFFLINE_READY = """(async () => {
+    if (!navigator.serviceWorker || !navigator.serviceWorker.controller) return false;
+    const names = await caches.keys();
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === 5;
+})()"""
+
+
 def one_download_per_load(page):
     """The program is downloaded once per load, exactly once on the first: a first visit and two
     reloads, after which nothing at all is downloaded twice in one load. (On the first visit an
@@ -642,7 +651,10 @@ def one_download_per_load(page):
         else:
             page.reload()
             page.wait_for_row(4, 'parametro a:')
-        time.sleep(0.5)  # a second download would come now
+        # A second download would come from the offline worker's install: done once its store
+        # holds the page's files and it is in charge.
+        page.wait_for(lambda screen, state: page.evaluate(OFFLINE_READY),
+                      'the offline store holding the page\'s files')
         loads.append(collections.Counter(page.server.requested[before:]))
         print('%s: first prompt after %.0f ms; requests %s' % ('first load' if load == 0 else 'reload',
                                                                page.first_prompt(), dict(loads[-1])))
@@ -1177,6 +1189,16 @@ FOLDER_CASES = {'size_budget': size_budget}  # need no browser
 MISSING = {'chromium': devtools.chromium_missing, 'firefox': bidi.firefox_missing, 'webkit': webdriver.webkit_missing}
 
 
+def run_in_page(folder, engine, case):
+    """Runs a case in a page of its own, which must have thrown nothing."""
+    page = Page(folder, engine)
+    try:
+        case(page)
+        page.check_no_exception()
+    finally:
+        page.close()
+
+
 def main():
     parser = argument_parser(__doc__)
     parser.add_argument('--page', help='the folder with the built page')
@@ -1203,12 +1225,7 @@ def main():
         if name in FOLDER_CASES:
             FOLDER_CASES[name](options.page)
             return
-        page = Page(options.page, options.engine)
-        try:
-            known[name](page)
-            page.check_no_exception()
-        finally:
-            page.close()
+        run_in_page(options.page, options.engine, known[name])
 
     return run_cases(parser, names, known, run_case,
                      (Failure, devtools.ProtocolError, bidi.ProtocolError, webdriver.ProtocolError))
