@@ -885,15 +885,27 @@ def gnu_screen_whole_window(pane):
 
 
 def program_in_gnu_screen(pane):
-    """The program's process under GNU screen's own: the one whose command line is the program."""
+    """The program's process under this pane's GNU screen: a descendant of the pane's shell whose
+    command line is the program. Other cases running beside this one start the same command line,
+    so a search of every process could find theirs."""
     deadline = time.monotonic() + WAIT
     while time.monotonic() < deadline:
-        listed = subprocess.run(['ps', '-A', '-o', 'pid=', '-o', 'args='], stdout=subprocess.PIPE,
+        listed = subprocess.run(['ps', '-A', '-o', 'pid=', '-o', 'ppid=', '-o', 'args='], stdout=subprocess.PIPE,
                                 universal_newlines=True).stdout
+        children, commands = {}, {}
         for line in listed.splitlines():
-            pid, _, args = line.strip().partition(' ')
-            if args.strip() == pane.program:
-                return int(pid)
+            words = line.split(None, 2)
+            if len(words) < 2:
+                continue
+            pid, parent = int(words[0]), int(words[1])
+            children.setdefault(parent, []).append(pid)
+            commands[pid] = words[2].strip() if len(words) == 3 else ''
+        below = list(children.get(pane.shell, []))
+        while below:
+            pid = below.pop()
+            if commands.get(pid) == pane.program:
+                return pid
+            below.extend(children.get(pid, []))
         time.sleep(0.05)
     raise Failure('no program process under GNU screen')
 
