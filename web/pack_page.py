@@ -4,20 +4,23 @@
     pack_page.py --program PROGRAM.js --wasm PROGRAM.wasm --source web/ --out build/web/page
 
 The program's two files are named by their content's hash (quintoravela.<hash>.js and .wasm), so
-that a page can only ever load the program it was built with, whatever a cache keeps; the
-WebAssembly is also written as a script (quintoravela.<hash>.wasm.js) for a page opened from
-disk, where it cannot be fetched. index.html gets the page's script and the names; sw.js gets the
+that a page can only ever load the program it was built with, whatever a cache keeps. A served
+page fetches them compressed with gzip (quintoravela.<hash>.js.gz and .wasm.gz: less than half the
+bytes on a first visit, whatever the server compresses) and unpacks them itself; a page opened
+from disk, where nothing can be fetched, loads the script as it is and the WebAssembly written as
+a script (quintoravela.<hash>.wasm.js), and so does a browser that cannot unpack. index.html gets the page's script and the names; sw.js gets the
 build's name and the list of files it keeps. Files of earlier builds are removed from the folder.
 """
 import argparse
 import base64
+import gzip
 import hashlib
 import os
 import re
 
 # Named by content: the offline worker and the page know them by this pattern too.
 PROGRAM_NAME = 'quintoravela.%s.%s'
-PROGRAM_FILE = re.compile(r'^quintoravela\.[0-9a-f]{12}\.(js|wasm|wasm\.js)$')
+PROGRAM_FILE = re.compile(r'^quintoravela\.[0-9a-f]{12}\.(js|js\.gz|wasm|wasm\.gz|wasm\.js)$')
 COPIED = ('manifest.webmanifest', 'icon.svg')
 
 
@@ -26,6 +29,11 @@ def digest(*contents):
     for content in contents:
         hashed.update(hashlib.sha256(content).digest())
     return hashed.hexdigest()[:12]
+
+
+def packed(content):
+    """gzip at its best, with no time in its header: the same build gives the same bytes."""
+    return gzip.compress(content, compresslevel=9, mtime=0)
 
 
 def compact_script(text):
@@ -77,21 +85,22 @@ def main():
 
     program, wasm = read(options.program), read(options.wasm)
     sources = {name: read(os.path.join(options.source, name)) for name in ('index.html', 'page.js', 'sw.js') + COPIED}
-    names = {'PROGRAM_SCRIPT': PROGRAM_NAME % (digest(program), 'js'),
-             'PROGRAM_WASM': PROGRAM_NAME % (digest(wasm), 'wasm')}
-    names['PROGRAM_DISK'] = names['PROGRAM_WASM'] + '.js'
+    names = {'PROGRAM_SCRIPT': PROGRAM_NAME % (digest(program), 'js')}
+    names['PROGRAM_PACKED'] = names['PROGRAM_SCRIPT'] + '.gz'
+    names['PROGRAM_WASM'] = PROGRAM_NAME % (digest(wasm), 'wasm.gz')
+    names['PROGRAM_DISK'] = PROGRAM_NAME % (digest(wasm), 'wasm.js')
     # The build: everything a visitor is served, so that any change gives the worker a new list.
     names['BUILD'] = digest(program, wasm, *sources.values())
     script = substitute(compact_script(sources['page.js'].decode()), names)
     page = compact_page(sources['index.html'].decode()).replace('@PAGE_SCRIPT@', script)
     page = substitute(page, names)
-    kept = ['./', names['PROGRAM_SCRIPT'], names['PROGRAM_WASM']] + list(COPIED)
+    kept = ['./', names['PROGRAM_PACKED'], names['PROGRAM_WASM']] + list(COPIED)
     worker = substitute(sources['sw.js'].decode(), {'BUILD': names['BUILD'],
                                                     'FILES': ', '.join("'%s'" % name for name in kept)})
 
     os.makedirs(options.out, exist_ok=True)
     files = {'index.html': page.encode(), 'sw.js': worker.encode(), names['PROGRAM_SCRIPT']: program,
-             names['PROGRAM_WASM']: wasm,
+             names['PROGRAM_PACKED']: packed(program), names['PROGRAM_WASM']: packed(wasm),
              names['PROGRAM_DISK']: b'self.quintoravelaWasm = "' + base64.b64encode(wasm) + b'";\n'}
     files.update({name: sources[name] for name in COPIED})
     for name in os.listdir(options.out):

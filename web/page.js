@@ -8,7 +8,8 @@
   // The program's files, named by their content (web/pack_page.py writes the names): this page
   // only ever runs the program of its own build.
   const PROGRAM = '@PROGRAM_SCRIPT@';
-  const PROGRAM_WASM = '@PROGRAM_WASM@';
+  const PROGRAM_PACKED = '@PROGRAM_PACKED@'; // the same compressed with gzip
+  const PROGRAM_WASM = '@PROGRAM_WASM@'; // compressed with gzip
   const PROGRAM_DISK = '@PROGRAM_DISK@'; // the WebAssembly as a script, for the page opened from disk
   const BUILD = '@BUILD@';
   const page = document.querySelector('main');
@@ -418,9 +419,11 @@
   // A download of the program that failed, in words for the page.
   class NotLoaded extends Error {}
 
-  // Served, the program's files are fetched, so that a failure can say why; from disk only script
-  // elements can read them (fetch cannot read file: addresses in every browser).
+  // Served, the program's files are fetched compressed, so that a failure can say why; from disk
+  // only script elements can read them (fetch cannot read file: addresses in every browser), and so
+  // does a browser that cannot unpack them (it gets the larger files the disk has).
   const served = location.protocol !== 'file:';
+  const packed = served && typeof DecompressionStream === 'function';
   const loadingNote = document.getElementById('loading');
   const progress = document.getElementById('progress');
 
@@ -470,12 +473,20 @@
     return runScript(script, file, defines);
   }
 
+  // A compressed file's content as it arrives; a server that says it sent it compressed had the
+  // browser unpack it already.
+  function unpacked(response, body) {
+    if (/gzip/.test(response.headers.get('Content-Encoding') || '')) return body;
+    return body.pipeThrough(new DecompressionStream('gzip'));
+  }
+
   // emscripten's factory of the program.
   function programScript() {
     const factory = () => typeof createQuintoravela === 'function' && createQuintoravela;
     if (factory()) return Promise.resolve(factory());
-    if (!served) return fromDisk(PROGRAM, factory);
-    return download(PROGRAM).then((response) => response.text().catch(interrupted)).then((text) => {
+    if (!packed) return fromDisk(PROGRAM, factory);
+    return download(PROGRAM_PACKED).then((response) => new Response(unpacked(response, response.body)).text()
+        .catch(interrupted)).then((text) => {
       const script = document.createElement('script');
       script.textContent = text;
       return runScript(script, PROGRAM, factory);
@@ -484,14 +495,11 @@
 
   // The WebAssembly, compiled while it arrives, its arrival shown by the progress bar.
   function compiledProgram() {
-    if (!served) {
+    if (!packed) {
       return fromDisk(PROGRAM_DISK, () => self.quintoravelaWasm)
           .then((text) => WebAssembly.compile(Uint8Array.from(atob(text), (character) => character.charCodeAt(0))));
     }
     return download(PROGRAM_WASM).then((response) => {
-      if (!response.body || typeof TransformStream !== 'function') {
-        return response.arrayBuffer().then(WebAssembly.compile);
-      }
       const total = Number(response.headers.get('Content-Length')) || 0;
       let received = 0;
       const counted = response.body.pipeThrough(new TransformStream({
@@ -501,7 +509,8 @@
           controller.enqueue(chunk);
         },
       }));
-      return WebAssembly.compileStreaming(new Response(counted, {headers: {'Content-Type': 'application/wasm'}}));
+      return WebAssembly.compileStreaming(new Response(unpacked(response, counted),
+                                                       {headers: {'Content-Type': 'application/wasm'}}));
     }).catch((error) => { throw error instanceof NotLoaded ? error : interrupted(error); });
   }
 

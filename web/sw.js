@@ -10,7 +10,7 @@ const FILES = [@FILES@];
 const STORE = 'quintoravela-' + BUILD;
 // Any build's program, named by its content: a page still running the old build while the new
 // one takes over may still ask for its own.
-const PROGRAM_FILE = /^quintoravela\.[0-9a-f]{12}\.(js|wasm)$/;
+const PROGRAM_FILE = /^quintoravela\.[0-9a-f]{12}\.(js|wasm)(\.gz)?$/;
 const PAGE = './';
 const SCOPE = new URL(self.registration.scope).pathname;
 

@@ -16,7 +16,6 @@ or, with --engine, in Firefox ESR or WebKitGTK (first prompts only).
   whole first visit (the offline worker's downloads included) until the page is quiet.
 """
 import argparse
-import http.server
 import os
 import statistics
 import sys
@@ -110,27 +109,9 @@ FIRST_SHOWN = r'''
 '''
 
 
-class CountingHandler(web_e2e.QuietHandler):
-    """The test server's handler, adding up the bytes it sends (headers and bodies)."""
-
-    def setup(self):
-        super().setup()
-        sent, write = self.server, self.wfile.write
-
-        def counted(data):
-            sent.bytes_sent += len(data)
-            return write(data)
-        self.wfile.write = counted
-
-
 def slow_first_visit(folder):
-    web_e2e.QuietHandler, plain = CountingHandler, web_e2e.QuietHandler
+    page = web_e2e.Page(folder)
     try:
-        page = web_e2e.Page(folder)
-    finally:
-        web_e2e.QuietHandler = plain
-    try:
-        page.server.bytes_sent = 0
         page.browser.call('Network.emulateNetworkConditions', SLOW)
         page.browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': FIRST_SHOWN})
         page.open()

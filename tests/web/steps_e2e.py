@@ -325,8 +325,7 @@ def main():
         return 0
     if not options.page:
         parser.error('--page is required')
-    if not all(os.path.exists(os.path.join(options.page, name)) for name in web_e2e.PAGE_FILES) or \
-            len(web_e2e.program_files(options.page)) != 3:
+    if not web_e2e.page_built(options.page):
         print('no page built in %s: browser tests skipped' % options.page)
         return SKIP
     if web_e2e.MISSING['chromium' if options.picture else options.engine]():

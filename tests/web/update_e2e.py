@@ -174,7 +174,7 @@ def stored_files(page):
 def check_stores_hold(page, folder):
     """One store, of the folder's build, holding that build's own files and nothing else."""
     program = web_e2e.program_files(folder)
-    expected = {'/', '/' + program['js'], '/' + program['wasm'], '/manifest.webmanifest', '/icon.svg'}
+    expected = {'/', '/' + program['js.gz'], '/' + program['wasm.gz'], '/manifest.webmanifest', '/icon.svg'}
     stores = stored_files(page)
     check(list(stores) == ['quintoravela-' + build_of(folder)] and set(sum(stores.values(), [])) == expected,
           'stored: %s; want only %s of build %s' % (stores, sorted(expected), build_of(folder)))

@@ -37,12 +37,20 @@ WAIT = 10.0
 PAGE_FILES = ('index.html', 'sw.js', 'manifest.webmanifest', 'icon.svg')
 # The program's files are named by their content: its script, its WebAssembly, and the
 # WebAssembly as a script for the page opened from disk.
-PROGRAM_FILE = re.compile(r'^quintoravela\.[0-9a-f]{12}\.(js|wasm|wasm\.js)$')
+# A served page fetches the script and the WebAssembly compressed (js.gz, wasm.gz); from disk it
+# loads the script as it is and the WebAssembly as a script.
+PROGRAM_FILE = re.compile(r'^quintoravela\.[0-9a-f]{12}\.(js|js\.gz|wasm\.gz|wasm\.js)$')
+PROGRAM_KINDS = ('js', 'js.gz', 'wasm.gz', 'wasm.js')
 
 
 def program_files(folder):
-    """{'js': name, 'wasm': name, 'wasm.js': name} of the page's program."""
+    """{'js': name, 'js.gz': name, 'wasm.gz': name, 'wasm.js': name} of the page's program."""
     return {PROGRAM_FILE.match(name).group(1): name for name in os.listdir(folder) if PROGRAM_FILE.match(name)}
+
+
+def page_built(folder):
+    return all(os.path.exists(os.path.join(folder, name)) for name in PAGE_FILES) and \
+        sorted(program_files(folder)) == sorted(PROGRAM_KINDS)
 ENGINES = ('chromium', 'firefox', 'webkit')
 
 # --- Keys as a US keyboard types them --------------------------------------------------------
@@ -92,6 +100,7 @@ class Page:
         handler = functools.partial(QuietHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         self.server.requested = []  # the paths asked for, in order
+        self.server.bytes_sent = 0
         self.server.failures = {}  # path: how many of its next requests get a 503
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.origin = 'http://127.0.0.1:%d' % self.server.server_address[1]
@@ -263,7 +272,17 @@ def webdriver_key(name, modifiers=0):
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     """python3 -m http.server's own handler, without its request log; it notes each path asked
-    for, and answers 503 to the requests the test tells it to fail."""
+    for, adds up the bytes it sends (headers and bodies), and answers 503 to the requests the test
+    tells it to fail."""
+
+    def setup(self):
+        super().setup()
+        server, write = self.server, self.wfile.write
+
+        def counted(data):
+            server.bytes_sent += len(data)
+            return write(data)
+        self.wfile.write = counted
 
     def send_head(self):
         path = self.path.split('?')[0]
@@ -575,7 +594,8 @@ def served_alone(page):
     check(not strangers, 'requests elsewhere: %s' % strangers)
     names = {url[len(page.origin) + 1:] or 'index.html' for url in requests}
     program = program_files(page.folder)
-    check(names <= set(PAGE_FILES) | set(program.values()) and {'index.html', program['js'], program['wasm']} <= names,
+    check(names <= set(PAGE_FILES) | set(program.values()) and
+          {'index.html', program['js.gz'], program['wasm.gz']} <= names,
           'requested %s' % sorted(names))
 
 
@@ -658,12 +678,26 @@ def one_download_per_load(page):
         loads.append(collections.Counter(page.server.requested[before:]))
         print('%s: first prompt after %.0f ms; requests %s' % ('first load' if load == 0 else 'reload',
                                                                page.first_prompt(), dict(loads[-1])))
-    program = ['/' + program_files(page.folder)[kind] for kind in ('js', 'wasm')]
+    program = ['/' + program_files(page.folder)[kind] for kind in ('js.gz', 'wasm.gz')]
     for path in program:
         check(loads[0][path] == 1, 'the first load asked for %s %d times' % (path, loads[0][path]))
     for number, load in enumerate(loads):
         twice = {path: count for path, count in load.items() if count > 1 and (number > 0 or path in program)}
         check(not twice, 'load %d downloaded more than once: %s' % (number + 1, twice))
+
+
+# What a first visit may transfer, the offline worker's downloads included.
+FIRST_VISIT_BYTES = 110 * 1000
+
+
+def first_visit_bytes(page):
+    """A first visit transfers at most 110 kB, counted by the server until the offline worker is
+    in charge with the page's files (all it will fetch)."""
+    page.open()
+    page.wait_for(lambda screen, state: page.evaluate(OFFLINE_READY),
+                  'the offline store holding the page\'s files')
+    print('first visit: %d bytes sent by the server; requests %s' % (page.server.bytes_sent, page.server.requested))
+    check(page.server.bytes_sent <= FIRST_VISIT_BYTES, 'a first visit transfers %d bytes' % page.server.bytes_sent)
 
 
 def from_disk(page):
@@ -1121,7 +1155,7 @@ def offline(page):
 def download_retry(page):
     """A failed download of the program is not final: the page says what went wrong, and Enter
     tries again."""
-    page.server.failures['/' + program_files(page.folder)['js']] = 1
+    page.server.failures['/' + program_files(page.folder)['js.gz']] = 1
     page.navigate(page.origin + '/')
     _, state = page.wait_for(lambda screen, state: state['ended'], 'the failure shown')
     why = page.evaluate("document.getElementById('why').textContent")
@@ -1184,6 +1218,7 @@ CASES.update({name: (case, ('chromium',)) for name, case in {
     'printing': printing,
     'phone_rotated': phone_rotated,
     'touch_key_bar': touch_key_bar,
+    'first_visit_bytes': first_visit_bytes,
 }.items()})
 FOLDER_CASES = {'size_budget': size_budget}  # need no browser
 MISSING = {'chromium': devtools.chromium_missing, 'firefox': bidi.firefox_missing, 'webkit': webdriver.webkit_missing}
@@ -1212,8 +1247,7 @@ def main():
         return 0
     if not options.page:
         parser.error('--page is required')
-    if not all(os.path.exists(os.path.join(options.page, name)) for name in PAGE_FILES) or \
-            len(program_files(options.page)) != 3:
+    if not page_built(options.page):
         print('no page built in %s: browser tests skipped' % options.page)
         return SKIP
     names = options.case or list(known)
