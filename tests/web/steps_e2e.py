@@ -8,7 +8,7 @@ The page, browsers and keys are web_e2e.py's.
     steps_e2e.py --page build/web/page [--engine firefox|webkit] [--case NAME]
     steps_e2e.py --page build/web/page --picture doc/page-passi.png
 
---picture draws the README's picture of the panel (headless Chromium, 1280 x 720) and exits.
+--picture draws the README's picture of the panel (headless Chromium, 1280 x 800) and exits.
 Exit codes: 0 pass, 1 fail, 77 skipped (no such browser, or no page built).
 """
 import base64
@@ -290,10 +290,10 @@ def offline(page):
 
 
 def picture(folder, path):
-    """The README's picture: the page at 1280 x 720 with the steps of 6x²+5x+1 beside the console."""
+    """The README's picture: the page at 1280 x 800 with the steps of 6x²+5x+1 beside the console."""
     page = Page(folder)
     try:
-        page.set_viewport(1280, 720)
+        page.set_viewport(1280, 800)
         page.open('/?passi')
         pass_of_6_5_1(page)
         page.evaluate("document.activeElement.blur()")  # no focus ring in the picture
