@@ -480,12 +480,18 @@ def browser_keys(page):
 
 
 def line_editing(page):
-    """Backspace erases the last typed character; Esc, Tab and an arrow at a prompt type nothing."""
+    """Backspace erases the last typed character; Esc, Tab and an arrow at a prompt type nothing
+    (Tab moves the focus on, to the switch below the console: it comes back with a click)."""
     page.open()
     page.type('12')
     page.key('Backspace')
     page.key('Escape')
     page.key('Tab')
+    page.wait_for(lambda screen, state: page.evaluate(
+        "!document.getElementById('console').contains(document.activeElement)"), 'the focus past the console')
+    box = page.evaluate("(() => { const b = document.getElementById('screen').getBoundingClientRect(); "
+                        "return [b.x + b.width / 2, b.y + b.height / 2]; })()")
+    page.click(*box)
     page.key('ArrowUp')
     page.type('\r-5\r6\r')
     expect_screen(page, 'worked_1_-5_6')
