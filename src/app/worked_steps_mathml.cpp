@@ -68,11 +68,15 @@ void put_product(std::string& out, const Product& product, bool first) {
   if ((product.brackets.empty() && product.power == 0) || product.written_one || size != 1) put_mn(out, size);
   put_x(out, product.power);
   for (const Bracket& bracket : product.brackets) {
-    if (bracket.exponent == 2) out += "<msup><mrow>";
+    // Each bracket in a row of its own: its parentheses stretch to what they hold (a fraction),
+    // not to the tallest thing on the line (an x²).
+    if (bracket.exponent == 2) out += "<msup>";
+    out += "<mrow>";
     put_mo(out, "(");
     for (std::size_t i = 0; i < bracket.terms.size(); ++i) put_term(out, bracket.terms[i], i == 0);
     put_mo(out, ")");
-    if (bracket.exponent == 2) out += "</mrow><mn>2</mn></msup>";
+    out += "</mrow>";
+    if (bracket.exponent == 2) out += "<mn>2</mn></msup>";
   }
 }
 
