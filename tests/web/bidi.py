@@ -110,10 +110,12 @@ class WebSocket:
 
 
 class Browser:
-    """One headless Firefox with a fresh profile, one BiDi session, its first browsing context."""
+    """One headless Firefox with a fresh profile (removed at close) or the profile given (kept),
+    one BiDi session, its first browsing context."""
 
-    def __init__(self, width=1024, height=768):
-        self.profile = tempfile.mkdtemp(prefix='qv-web-firefox-')
+    def __init__(self, width=1024, height=768, profile=None):
+        self.owns_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix='qv-web-firefox-')
         self.process = subprocess.Popen([FIREFOX, '--headless', '--no-remote', '--profile', self.profile,
                                          '--remote-debugging-port=0', '--window-size=%d,%d' % (width, height),
                                          'about:blank'],
@@ -167,7 +169,8 @@ class Browser:
         except subprocess.TimeoutExpired:
             os.killpg(self.process.pid, 9)
             self.process.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.owns_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def call(self, method, params, timeout=30):
         self.next_id += 1

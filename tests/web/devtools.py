@@ -27,8 +27,12 @@ def chromium_missing():
 
 
 class Browser:
-    def __init__(self):
-        self.profile = tempfile.mkdtemp(prefix='qv-web-profile-')
+    """One headless Chromium on a fresh profile of its own, removed at close; or on the profile
+    given, kept at close (a browser quit and started again on it)."""
+
+    def __init__(self, profile=None):
+        self.owns_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix='qv-web-profile-')
         to_browser_read, self.to_browser = os.pipe()
         self.from_browser, from_browser_write = os.pipe()
 
@@ -66,7 +70,8 @@ class Browser:
                 os.close(descriptor)
             except OSError:
                 pass
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.owns_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def _read_message(self, deadline):
         while b'\0' not in self.buffer:

@@ -182,6 +182,22 @@ def check_stores_hold(page, folder):
 
 # --- Cases ------------------------------------------------------------------------------------
 
+def check_load(page, what, seen):
+    """The load that follows: whole (its HTML and its program of one version), noted in seen; while
+    it is A, the new version is offered in Italian before the test goes on."""
+    state = loaded(page, what)
+    seen.append((state['html'], state['program']))
+    print('%s: HTML %s, program %s' % (what, state['html'], state['program']))
+    check(state['html'] == state['program'], '%s runs HTML %s with program %s' %
+          (what, state['html'], state['program']))
+    if state['html'] == 'A':
+        state = wait_state(page, 'the offer of the new version', lambda state: state['offer'])
+        print('offered: %r' % state['offer'])
+        check('nuova versione' in state['offer'] and 'Ricarica' in state['offer'],
+              'the offer reads %r' % state['offer'])
+    return state
+
+
 def reloads(site):
     """A visited once, then B deployed: no load ever runs one version's HTML with the other's
     program; B comes by the second reload, and stays; while B waits, the page says so in Italian
@@ -192,18 +208,34 @@ def reloads(site):
     seen = []
     for number in range(1, 5):
         page.reload()
-        state = loaded(page, 'reload %d' % number)
-        seen.append((state['html'], state['program']))
-        print('reload %d: HTML %s, program %s' % (number, state['html'], state['program']))
-        check(state['html'] == state['program'], 'reload %d runs HTML %s with program %s' %
-              (number, state['html'], state['program']))
-        if number == 1 and state['html'] == 'A':
-            state = wait_state(page, 'the offer of the new version', lambda state: state['offer'])
-            print('offered: %r' % state['offer'])
-            check('nuova versione' in state['offer'] and 'Ricarica' in state['offer'],
-                  'the offer reads %r' % state['offer'])
+        check_load(page, 'reload %d' % number, seen)
     check(seen[1:] == [('B', 'B')] * 3, 'B did not come by the second reload, or did not stay: %s' % seen)
     check_stores_hold(page, site.versions['B'])
+
+
+def restarted(reloads_first):
+    def run(site):
+        """A visited once, B deployed, the page reloaded so many times, then the browser quit and
+        started again on the same profile, the page opened and reloaded: no load ever runs one
+        version's HTML with the other's program, B comes by the second load after the update at the
+        latest (the restart's counted as one), and stays. Only B's files are stored in the end."""
+        page = site.page
+        first_visit(site)
+        site.deploy_b()
+        seen = []
+        for number in range(1, reloads_first + 1):
+            page.reload()
+            check_load(page, 'reload %d' % number, seen)
+        page.restart_browser()
+        page.navigate(page.origin + '/')
+        check_load(page, 'the page after the restart', seen)
+        for number in range(1, 3):
+            page.reload()
+            check_load(page, 'reload %d after the restart' % number, seen)
+        check(seen[1:] == [('B', 'B')] * (len(seen) - 1), 'B did not come by the second load after the update, '
+              'or did not stay: %s' % seen)
+        check_stores_hold(page, site.versions['B'])
+    return run
 
 
 def offer_by_keyboard(site):
@@ -346,9 +378,12 @@ def loading_shown(site):
     check(not state['said'] and state['progress'] is None, 'still shown at the prompt: %s' % state)
 
 
-CASES = {'reloads': reloads, 'offer_by_keyboard': offer_by_keyboard, 'worker_scope': worker_scope,
-         'loading_shown': loading_shown}
-ENGINE_CASES = {'chromium': list(CASES), 'firefox': ['reloads', 'offer_by_keyboard', 'worker_scope'],
+CASES = {'reloads': reloads, 'restart_after_update': restarted(0), 'restart_after_offer': restarted(1),
+         'offer_by_keyboard': offer_by_keyboard, 'worker_scope': worker_scope, 'loading_shown': loading_shown}
+# WebKit's driver starts its browser in a private session: nothing is kept from one start to the next.
+ENGINE_CASES = {'chromium': list(CASES),
+                'firefox': ['reloads', 'restart_after_update', 'restart_after_offer', 'offer_by_keyboard',
+                            'worker_scope'],
                 'webkit': ['reloads', 'offer_by_keyboard', 'worker_scope']}
 
 

@@ -17,6 +17,7 @@ import functools
 import http.server
 import os
 import re
+import shutil
 import sys
 import threading
 import time
@@ -106,18 +107,37 @@ class Page:
         self.origin = 'http://127.0.0.1:%d' % self.server.server_address[1]
         self.browser = None
         try:
-            if engine == 'chromium':
-                self.browser = devtools.Browser()
-                self.browser.open_page()
-                # Marks the moment the first prompt is in the page, and counts the timers the page sets.
-                self.browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': INSTRUMENT})
-            elif engine == 'firefox':
-                self.browser = bidi.Browser()
-            else:
-                self.browser = webdriver.Browser()
+            self.start_browser()
         except Exception:
             self.close()
             raise
+
+    def start_browser(self, profile=None):
+        """The engine's browser on a fresh profile, or on the profile given (kept at its close)."""
+        if self.engine == 'chromium':
+            self.browser = devtools.Browser(profile=profile)
+            self.browser.open_page()
+            # Marks the moment the first prompt is in the page, and counts the timers the page sets.
+            self.browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': INSTRUMENT})
+        elif self.engine == 'firefox':
+            self.browser = bidi.Browser(profile=profile)
+        else:
+            self.browser = webdriver.Browser()
+
+    def restart_browser(self):
+        """The browser quit and started again on the same profile, as a user closes it and opens it
+        again (not in WebKit, whose driver's browser keeps nothing between two starts)."""
+        check(self.engine != 'webkit', "WebKit's driver starts its browser with no profile kept")
+        quitting, self.browser = self.browser, None
+        quitting.owns_profile = False
+        quitting.close()
+        try:
+            self.start_browser(quitting.profile)
+        finally:
+            if self.browser:
+                self.browser.owns_profile = True  # removed with the browser's last close
+            else:
+                shutil.rmtree(quitting.profile, ignore_errors=True)
 
     def close(self):
         if self.browser:
