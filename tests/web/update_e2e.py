@@ -52,6 +52,40 @@ LOADED = r'''(() => {
 })()'''
 
 
+# The offline worker of the page's first published version, as it was: one store for everything,
+# every navigation answered with the stored page, every answer stored for the next time.
+FIRST_WORKER = r''''use strict';
+// Serves the page's files without a connection: the page stores them on its first visit
+// (web/page.js); each is served from the store at once, while the network's copy replaces it
+// for the next visit.
+
+const STORE = 'quintoravela';
+
+self.addEventListener('install', () => self.skipWaiting());
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(self.clients.claim());
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(STORE).then(async (store) => {
+    // The page itself under either of its names (/ or /index.html).
+    const name = request.mode === 'navigate' ? './' : request;
+    const stored = await store.match(name, {ignoreSearch: true});
+    const fresh = fetch(request).then((response) => {
+      if (!response.ok) return response;
+      return store.put(name, response.clone()).then(() => response);
+    });
+    if (!stored) return fresh;
+    event.waitUntil(fresh.catch(() => {}));
+    return stored;
+  }));
+});
+'''
+
+
 def custom_section(name, payload):
     """A WebAssembly custom section (id 0): the program runs the same with it."""
     def leb(number):
@@ -65,10 +99,28 @@ def custom_section(name, payload):
     return b'\0' + leb(len(body)) + body
 
 
-def make_version(options, mark, work):
-    """The page packed again from the build's program and the page's sources, marked."""
+# What the first published version's page did with its worker, in the page's script as it is now:
+# it registered the worker as a plain script and never asked a waiting worker to take over.
+FIRST_VERSION_PAGE = {"workers.register('sw.js', {updateViaCache: 'none'})": "workers.register('sw.js')",
+                      "worker.postMessage('take over')": "undefined"}
+
+
+def make_version(options, mark, work, first_version=False):
+    """The page packed again from the build's program and the page's sources, marked; with
+    first_version, its worker and what its page does with it are those of the first published
+    version."""
     sources = os.path.join(work, 'source-' + mark)
     shutil.copytree(options.source, sources)
+    if first_version:
+        with open(os.path.join(sources, 'page.js'), encoding='utf-8') as script:
+            text = script.read()
+        for now, then in FIRST_VERSION_PAGE.items():
+            check(now in text, 'page.js no longer has %r' % now)
+            text = text.replace(now, then)
+        with open(os.path.join(sources, 'page.js'), 'w', encoding='utf-8') as script:
+            script.write(text)
+        with open(os.path.join(sources, 'sw.js'), 'w', encoding='utf-8') as worker:
+            worker.write(FIRST_WORKER)
     with open(os.path.join(sources, 'index.html'), encoding='utf-8') as page:
         html = page.read()
     check('<head>' in html, 'index.html has no <head>')
@@ -112,6 +164,7 @@ class Site:
     """Versions A and B of the page, and the folder the test server serves, holding A at first."""
 
     def __init__(self, options, engine):
+        self.options = options
         self.work = tempfile.mkdtemp(prefix='qv-update-')
         self.versions = {mark: make_version(options, mark, self.work) for mark in 'AB'}
         self.folder = os.path.join(self.work, 'site')
@@ -236,6 +289,41 @@ def restarted(reloads_first):
               'or did not stay: %s' % seen)
         check_stores_hold(page, site.versions['B'])
     return run
+
+
+def from_first_version(site):
+    """A user of the page's first published version has its worker in charge and its one store
+    holding the page and its program: here A is served with that worker, its page doing with it
+    what the first version's did, visited, and visited again so that the worker stores what it
+    serves. Then B, the page as it is now, is deployed: no load ever runs one version's HTML with
+    the other's program, B comes by the second reload and stays, and only B's files are stored in
+    the end, the old store gone. (A's page keeps today's offer, which shows when B's worker has
+    taken over: the moment the test reloads.)"""
+    page = site.page
+    first = os.path.join(site.work, 'first')
+    os.makedirs(first)
+    site.versions['A'] = make_version(site.options, 'A', first, first_version=True)
+    deploy(site.versions['A'], site.folder, 10 * DAY)
+    first_visit(site)
+    page.reload()
+    state = loaded(page, 'the second visit')
+    check((state['html'], state['program']) == ('A', 'A'), 'the second visit shows %s' % state)
+    program = web_e2e.program_files(site.versions['A'])
+    kept = {'/', '/' + program['js.gz'], '/' + program['wasm.gz']}
+    deadline = time.monotonic() + WAIT
+    while not kept <= set(stored_files(page).get('quintoravela', [])):
+        check(time.monotonic() < deadline, 'the first worker did not store %s: %s' % (sorted(kept), stored_files(page)))
+        time.sleep(0.05)
+    # The page's own store of its build, which the first version never made.
+    page.evaluate("caches.delete('quintoravela-%s')" % build_of(site.versions['A']))
+    print('the first worker stores %s' % stored_files(page))
+    site.deploy_b()
+    seen = []
+    for number in range(1, 5):
+        page.reload()
+        check_load(page, 'reload %d' % number, seen)
+    check(seen[1:] == [('B', 'B')] * 3, 'B did not come by the second reload, or did not stay: %s' % seen)
+    check_stores_hold(page, site.versions['B'])
 
 
 def offer_by_keyboard(site):
@@ -379,12 +467,12 @@ def loading_shown(site):
 
 
 CASES = {'reloads': reloads, 'restart_after_update': restarted(0), 'restart_after_offer': restarted(1),
-         'offer_by_keyboard': offer_by_keyboard, 'worker_scope': worker_scope, 'loading_shown': loading_shown}
+         'from_first_version': from_first_version, 'offer_by_keyboard': offer_by_keyboard, 'worker_scope': worker_scope, 'loading_shown': loading_shown}
 # WebKit's driver starts its browser in a private session: nothing is kept from one start to the next.
 ENGINE_CASES = {'chromium': list(CASES),
-                'firefox': ['reloads', 'restart_after_update', 'restart_after_offer', 'offer_by_keyboard',
-                            'worker_scope'],
-                'webkit': ['reloads', 'offer_by_keyboard', 'worker_scope']}
+                'firefox': ['reloads', 'restart_after_update', 'restart_after_offer', 'from_first_version',
+                            'offer_by_keyboard', 'worker_scope'],
+                'webkit': ['reloads', 'from_first_version', 'offer_by_keyboard', 'worker_scope']}
 
 
 def main():
