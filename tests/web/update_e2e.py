@@ -251,12 +251,10 @@ def check_load(page, what, seen):
     return state
 
 
-def reloads(site):
-    """A visited once, then B deployed: no load ever runs one version's HTML with the other's
-    program; B comes by the second reload, and stays; while B waits, the page says so in Italian
-    with a button to reload. Only B's files are stored in the end."""
+def reloads_into_b(site):
+    """B deployed over the A in the tab, and the tab reloaded four times: every load whole, B by
+    the second and after it, and only B's files stored in the end."""
     page = site.page
-    first_visit(site)
     site.deploy_b()
     seen = []
     for number in range(1, 5):
@@ -264,6 +262,15 @@ def reloads(site):
         check_load(page, 'reload %d' % number, seen)
     check(seen[1:] == [('B', 'B')] * 3, 'B did not come by the second reload, or did not stay: %s' % seen)
     check_stores_hold(page, site.versions['B'])
+
+
+def reloads(site):
+    """A visited once, then B deployed: no load ever runs one version's HTML with the other's
+    program; B comes by the second reload, and stays; while B waits, the page says so in Italian
+    with a button to reload. Only B's files are stored in the end."""
+    page = site.page
+    first_visit(site)
+    reloads_into_b(site)
 
 
 def restarted(reloads_first):
@@ -317,13 +324,7 @@ def from_first_version(site):
     # The page's own store of its build, which the first version never made.
     page.evaluate("caches.delete('quintoravela-%s')" % build_of(site.versions['A']))
     print('the first worker stores %s' % stored_files(page))
-    site.deploy_b()
-    seen = []
-    for number in range(1, 5):
-        page.reload()
-        check_load(page, 'reload %d' % number, seen)
-    check(seen[1:] == [('B', 'B')] * 3, 'B did not come by the second reload, or did not stay: %s' % seen)
-    check_stores_hold(page, site.versions['B'])
+    reloads_into_b(site)
 
 
 def offer_by_keyboard(site):
